@@ -1,0 +1,126 @@
+#include "lightning/lightning_view_sdl.h"
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/errors.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) throw DX5::Error(kRendererFailure);
+}
+
+// Holds the surface's lock, when it needs one, for one scope.
+class SurfaceLock {
+ public:
+  explicit SurfaceLock(SDL_Surface* surface) : surface_(surface) {
+    if (SDL_MUSTLOCK(surface_)) Check(SDL_LockSurface(surface_) == 0);
+  }
+  ~SurfaceLock() {
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+ private:
+  SDL_Surface* surface_;
+};
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// White texels whose alpha is the bitmap's pixel value (its grey level), row 0 at the top.
+std::vector<uint32_t> TexelsFromBitmap(std::span<const uint8_t> bitmap, int& width, int& height) {
+  SDL_RWops* stream = SDL_RWFromConstMem(bitmap.data(), static_cast<int>(bitmap.size()));
+  Check(stream != nullptr);
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> picture(SDL_LoadBMP_RW(stream, 1));
+  Check(picture != nullptr && picture->format->BitsPerPixel == 8);
+  width = picture->w;
+  height = picture->h;
+  std::vector<uint32_t> texels(static_cast<size_t>(width) * height);
+  SurfaceLock lock(picture.get());
+  for (int y = 0; y < height; ++y) {
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+    for (int x = 0; x < width; ++x) texels[y * width + x] = uint32_t{row[x]} << 24 | 0x00FFFFFFu;
+  }
+  return texels;
+}
+
+}  // namespace
+
+LightningView::LightningView(SDL_Surface* target, std::span<const uint8_t> texture_bitmap) {
+  Check(target != nullptr);
+  ++target->refcount;
+  target_.reset(target);
+  device_.reset(SDL_CreateSoftwareRenderer(target));
+  Check(device_ != nullptr);
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> texels = TexelsFromBitmap(texture_bitmap, width, height);
+  texture_.reset(SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STATIC, width, height));
+  Check(texture_ != nullptr);
+  Check(SDL_UpdateTexture(texture_.get(), nullptr, texels.data(), width * 4) == 0);
+  Check(SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_ADD) == 0);
+}
+
+void LightningView::SetLightning(ILightning* bolt) {
+  bolt_ = bolt;
+  mesh_ = bolt_ != nullptr ? BuildLightningMesh(*bolt_) : LightningMesh{};
+  bounds_ = MeshBounds(mesh_);
+  geometry_.clear();
+  geometry_.reserve(mesh_.vertices.size());
+  for (const LightningVertex& vertex : mesh_.vertices) {
+    const SDL_Color color{static_cast<uint8_t>(vertex.diffuse >> 16),
+                          static_cast<uint8_t>(vertex.diffuse >> 8),
+                          static_cast<uint8_t>(vertex.diffuse), 0xFF};
+    geometry_.push_back({{vertex.sx, vertex.sy}, color, {vertex.tu, vertex.tv}});
+  }
+}
+
+void LightningView::Draw() {
+  if (bolt_ == nullptr) return;
+  drawn_ = false;
+  if (!bolt_->IsVisible()) return;
+  SaveBackground();
+  if (!mesh_.indices.empty()) {
+    Check(SDL_RenderGeometryRaw(device_.get(), texture_.get(), &geometry_[0].position.x, sizeof(SDL_Vertex),
+                                &geometry_[0].color, sizeof(SDL_Vertex),
+                                &geometry_[0].tex_coord.x, sizeof(SDL_Vertex),
+                                static_cast<int>(geometry_.size()), mesh_.indices.data(),
+                                static_cast<int>(mesh_.indices.size()), 2) == 0);
+    Check(SDL_RenderFlush(device_.get()) == 0);
+  }
+  drawn_ = true;
+}
+
+void LightningView::RestoreBackground() {
+  if (drawn_) CopyRows(true);
+}
+
+void LightningView::SaveBackground() {
+  saved_bounds_ = ClipBounds(bounds_, target_->w, target_->h);
+  const size_t row_bytes =
+      static_cast<size_t>(saved_bounds_.right - saved_bounds_.left) * target_->format->BytesPerPixel;
+  background_.resize(row_bytes * (saved_bounds_.bottom - saved_bounds_.top));
+  CopyRows(false);
+}
+
+void LightningView::CopyRows(bool restore) {
+  if (saved_bounds_.IsEmpty()) return;
+  const int bytes_per_pixel = target_->format->BytesPerPixel;
+  const size_t row_bytes = static_cast<size_t>(saved_bounds_.right - saved_bounds_.left) *
+                           bytes_per_pixel;
+  SurfaceLock lock(target_.get());
+  uint8_t* saved = background_.data();
+  for (int32_t y = saved_bounds_.top; y < saved_bounds_.bottom; ++y, saved += row_bytes) {
+    uint8_t* pixels = static_cast<uint8_t*>(target_->pixels) + y * target_->pitch +
+                      saved_bounds_.left * bytes_per_pixel;
+    if (restore)
+      std::memcpy(pixels, saved, row_bytes);
+    else
+      std::memcpy(saved, pixels, row_bytes);
+  }
+}

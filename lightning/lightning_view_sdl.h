@@ -1,0 +1,64 @@
+// lightning_view_sdl.h — draws the bolt into the frame surface with SDL's software renderer.
+//
+// Provides LightningView (ILightningView) over an SDL_Surface in system memory, at 8, 16, 24 or
+// 32 bits per pixel:
+//   - construction creates a software renderer on the surface and the 256 x 64 lightning texture
+//     (white, alpha from the grey levels of the 8-bit bitmap), blended additively;
+//   - SetLightning builds the bolt's mesh once (lightning_mesh.h);
+//   - Draw, when the bolt is visible, copies away the mesh's bounding rectangle clipped to the
+//     surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating;
+//   - RestoreBackground copies that rectangle back when Draw drew.
+// Every failure of SDL raises DX5::Error with the generic failure code kRendererFailure.
+// Not provided: palettes (an 8-bit target is blended on its indices, as SDL does).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "lightning/lightning_mesh.h"
+#include "lightning/lightning_view.h"
+
+// E_FAIL: SDL reports no result codes of its own.
+inline constexpr int32_t kRendererFailure = static_cast<int32_t>(0x80004005u);
+
+class LightningView final : public ILightningView {
+ public:
+  // `target` is the frame surface; the view holds a reference to it. `texture_bitmap` is the
+  // BMP file of the lightning texture (256 x 64, 8 bits per pixel, grey palette).
+  LightningView(SDL_Surface* target, std::span<const uint8_t> texture_bitmap);
+  LightningView(const LightningView&) = delete;
+  LightningView& operator=(const LightningView&) = delete;
+
+  void SetLightning(ILightning* bolt) override;
+  ILightning* GetLightning() const override { return bolt_; }
+  void Draw() override;
+  void RestoreBackground() override;
+
+  // The rectangle Draw saved last, inside the target (empty when nothing was saved).
+  const LightningBounds& GetSavedBounds() const { return saved_bounds_; }
+
+ private:
+  void SaveBackground();
+  void CopyRows(bool restore);
+
+  struct SdlRelease {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+  };
+
+  std::unique_ptr<SDL_Surface, SdlRelease> target_;  // one reference of the frame surface
+  std::unique_ptr<SDL_Renderer, SdlRelease> device_;
+  std::unique_ptr<SDL_Texture, SdlRelease> texture_;
+  bool drawn_ = false;
+  ILightning* bolt_ = nullptr;
+  std::vector<uint8_t> background_;
+  LightningBounds saved_bounds_{0, 0, 0, 0};
+  LightningMesh mesh_;
+  std::vector<SDL_Vertex> geometry_;  // the mesh in the form SDL_RenderGeometry takes
+  LightningBounds bounds_{0, 0, 0, 0};
+};
