@@ -1,0 +1,438 @@
+// tracer.cpp — the refraction, anti-aliasing and track passes for 8, 16, 24 and 32 bpp.
+//
+// [SECTION] Module state
+// [SECTION] Pixel access
+// [SECTION] Refraction pass (trace8, trace16, trace24, trace32)
+// [SECTION] Anti-aliasing pass (anti_alias16, anti_alias24, anti_alias32)
+// [SECTION] Track pass (track16, track24, track32)
+// [SECTION] Entry points and start-up
+//
+// The passes are written once as templates over the pixel size; the named per-depth passes are
+// their instances. Two things keep the inner loop cheap without changing a single output byte:
+// the division d / nz comes from a table for the heights drops actually have (below 16), and
+// the anti-aliasing sums channels packed side by side in one register when the pixel format
+// leaves room for the carries.
+
+#include "render/tracer.h"
+
+#include <cmath>
+#include <cstring>
+
+// [SECTION] Module state
+
+extern "C" {
+int32_t _tracer_distance_to_desktop = 500;
+int32_t _tracer_anti_alias = 1;
+int32_t _tracer_tracks = 1;
+int32_t _tracer_lighting = 1;
+const int32_t* _tracer_cosntable = nullptr;
+TracerLightStep _tracer_light16 = light16;
+TracerLightStep _tracer_light24 = light24;
+
+int32_t Left, Top, Width, Height, LineDelta;
+int32_t SourceX, SourceY;
+uint8_t* SourceLFB;
+int32_t SurfacePitch;
+uint8_t* DestStartLFB;
+int32_t SurfaceWidth, SurfaceHeight;
+uint32_t BitShifts;
+uint32_t RBitMask, GBitMask, BBitMask;
+uint8_t PointHeight;
+uint32_t Seed = 0;
+
+uint32_t light16(uint32_t pixel, const SurfacePoint*) { return pixel; }
+uint32_t light24(uint32_t pixel, const SurfacePoint*) { return pixel; }
+}  // extern "C"
+
+namespace tracer {
+uint32_t random(uint32_t n) {
+  Seed += 0xD32489CFu;
+  const uint64_t square = static_cast<uint64_t>(Seed) * Seed;
+  Seed = static_cast<uint32_t>(square) ^ static_cast<uint32_t>(square >> 32);
+  return Seed % n;
+}
+}  // namespace tracer
+
+namespace {
+
+uint32_t RShift() { return (BitShifts >> 16) & 0xFF; }
+uint32_t GShift() { return (BitShifts >> 8) & 0xFF; }
+uint32_t BShift() { return BitShifts & 0xFF; }
+
+// How the anti-aliasing pass may sum the three channels of a pixel format.
+enum class ChannelPacking {
+  kBytes,   // 8-bit channels at bits 0, 8 and 16 in any order: two registers hold all three sums
+  kSpread,  // 16-bit pixel whose channels fit in one register once green moves to the top half
+  kNone,    // anything else: one sum per channel
+};
+ChannelPacking g_packing = ChannelPacking::kNone;
+uint32_t g_spread_mask = 0;  // kSpread: where the channels lie in (pixel | pixel << 16)
+
+// d / nz for heights 1..15 and every nz, for the distance it was built for.
+constexpr int kTabledHeights = 16;
+int32_t g_displacement[kTabledHeights][256];
+int32_t g_displacement_distance = 0;
+bool g_displacement_valid = false;
+
+int32_t Displacement(int32_t distance, uint32_t height, int8_t nz) {
+  if (nz == 0) return 0x7FFFFFFF;
+  const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(distance - static_cast<int32_t>(height)) * 4096u);
+  return d / nz;
+}
+
+void PrepareDisplacementTable() {
+  if (g_displacement_valid && g_displacement_distance == _tracer_distance_to_desktop) return;
+  for (int h = 0; h < kTabledHeights; ++h)
+    for (int nz = -128; nz < 128; ++nz)
+      g_displacement[h][static_cast<uint8_t>(nz)] =
+          Displacement(_tracer_distance_to_desktop, static_cast<uint32_t>(h), static_cast<int8_t>(nz));
+  g_displacement_distance = _tracer_distance_to_desktop;
+  g_displacement_valid = true;
+}
+
+inline int32_t Wrap(int32_t v, int32_t size) {
+  if (static_cast<uint32_t>(v) < static_cast<uint32_t>(size)) return v;
+  if (v < 0) return (size - 1) + (v % size);
+  return v % size;
+}
+
+// Low 32 bits of the product, then an arithmetic shift.
+inline int32_t ScaledOffset(int32_t t, int8_t n) {
+  return static_cast<int32_t>(static_cast<uint32_t>(t) * static_cast<uint32_t>(static_cast<int32_t>(n))) >> 12;
+}
+
+// [SECTION] Pixel access
+
+template <int Bytes>
+inline uint32_t ReadPixel(const uint8_t* at) {
+  if constexpr (Bytes == 1) {
+    return *at;
+  } else if constexpr (Bytes == 2) {
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+  } else if constexpr (Bytes == 3) {
+    uint16_t low;
+    std::memcpy(&low, at, 2);
+    return low | (static_cast<uint32_t>(at[2]) << 16);
+  } else {
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+  }
+}
+
+template <int Bytes>
+inline void WritePixel(uint8_t* at, uint32_t v) {
+  if constexpr (Bytes == 1) {
+    *at = static_cast<uint8_t>(v);
+  } else if constexpr (Bytes == 2) {
+    const uint16_t low = static_cast<uint16_t>(v);
+    std::memcpy(at, &low, 2);
+  } else if constexpr (Bytes == 3) {
+    const uint16_t low = static_cast<uint16_t>(v);
+    std::memcpy(at, &low, 2);
+    at[2] = static_cast<uint8_t>(v >> 16);
+  } else {
+    std::memcpy(at, &v, 4);
+  }
+}
+
+// [SECTION] Refraction pass
+
+struct Call {
+  int32_t left, top, width, height;
+  SurfacePoint* points;
+  int32_t surface_width, surface_height;
+  const SurfaceDesc* destination;
+  const SurfaceDesc* source;
+};
+
+template <int Bytes, bool kCallLighting>
+void Refract(const Call& call, TracerLightStep light) {
+  const int32_t distance = _tracer_distance_to_desktop;
+  const bool jitter = _tracer_tracks != 0;
+  const int32_t pitch = SurfacePitch;
+  const uint8_t* const source = SourceLFB;
+  const int32_t w = call.surface_width;
+  const int32_t h = call.surface_height;
+  const SurfacePoint* point = call.points;
+  uint8_t* row = DestStartLFB;
+  int32_t sx = SourceX, sy = SourceY;
+
+  for (int32_t y = call.top; y < call.top + call.height; ++y) {
+    uint8_t* dest = row;
+    for (int32_t x = call.left; x < call.left + call.width; ++x, ++point, dest += Bytes) {
+      const uint32_t height = point->height;
+      if (height == 0) continue;
+      const int32_t t = height < kTabledHeights ? g_displacement[height][static_cast<uint8_t>(point->normal_z)]
+                                                : Displacement(distance, height, point->normal_z);
+      sx = ScaledOffset(t, point->normal_x) + x;
+      sy = ScaledOffset(t, point->normal_y) + y;
+      if (height == 1 && jitter) sx += static_cast<int32_t>(tracer::random(3)) - 1;
+      sx = Wrap(sx, w);
+      sy = Wrap(sy, h);
+      uint32_t pixel = ReadPixel<Bytes>(source + sy * pitch + sx * Bytes);
+      if constexpr (kCallLighting) {
+        if (height != 1) pixel = light(pixel, point);
+      }
+      WritePixel<Bytes>(dest, pixel);
+    }
+    point += call.surface_width - call.width;
+    row += call.destination->Pitch;
+  }
+  SourceX = sx;
+  SourceY = sy;
+}
+
+template <int Bytes>
+void RefractWithLighting(const Call& call) {
+  TracerLightStep light = Bytes == 2 ? _tracer_light16 : _tracer_light24;
+  const TracerLightStep unlit = Bytes == 2 ? &light16 : &light24;
+  if (_tracer_lighting == 1 && light != unlit)
+    Refract<Bytes, true>(call, light);
+  else
+    Refract<Bytes, false>(call, nullptr);  // no step, or the unlit step that changes nothing
+}
+
+void trace8(const Call& call) { Refract<1, false>(call, nullptr); }
+void trace16(const Call& call) { RefractWithLighting<2>(call); }
+void trace24(const Call& call) { RefractWithLighting<3>(call); }
+void trace32(const Call& call) { RefractWithLighting<4>(call); }
+
+// [SECTION] Anti-aliasing pass
+
+// Each channel sum S (weights 8 and 1, total 16) becomes S >> 4, or ((S * 15) >> 4) >> 4 on a track.
+inline uint32_t FinishChannel(uint32_t sum, bool track) { return (track ? (sum * 15) >> 4 : sum) >> 4; }
+
+template <int Bytes>
+inline uint32_t FilterPerChannel(const uint8_t* c, int32_t pitch, bool track) {
+  const uint8_t* const neighbours[8] = {c - pitch - Bytes, c - pitch, c - pitch + Bytes, c + Bytes,
+                                        c + pitch + Bytes, c + pitch, c + pitch - Bytes, c - Bytes};
+  const uint32_t rs = RShift(), gs = GShift(), bs = BShift();
+  const uint32_t centre = ReadPixel<Bytes>(c);
+  uint32_t r = 8 * ((centre >> rs) & RBitMask);
+  uint32_t g = 8 * ((centre >> gs) & GBitMask);
+  uint32_t b = 8 * ((centre >> bs) & BBitMask);
+  for (const uint8_t* n : neighbours) {
+    const uint32_t v = ReadPixel<Bytes>(n);
+    r += (v >> rs) & RBitMask;
+    g += (v >> gs) & GBitMask;
+    b += (v >> bs) & BBitMask;
+  }
+  return (FinishChannel(r, track) << rs) | (FinishChannel(g, track) << gs) | (FinishChannel(b, track) << bs);
+}
+
+// Byte channels at bits 0, 8 and 16: lanes 0 and 16 summed in one register, lane 8 in another.
+// Sixteen 8-bit values need 12 bits, so no lane carries into the next.
+template <int Bytes>
+inline uint32_t FilterBytes(const uint8_t* c, int32_t pitch, bool track) {
+  const uint32_t centre = ReadPixel<Bytes>(c);
+  uint32_t outer = 8 * (centre & 0x00FF00FF);
+  uint32_t middle = 8 * ((centre >> 8) & 0xFF);
+  auto add = [&](const uint8_t* at) {
+    const uint32_t v = ReadPixel<Bytes>(at);
+    outer += v & 0x00FF00FF;
+    middle += (v >> 8) & 0xFF;
+  };
+  add(c - pitch - Bytes), add(c - pitch), add(c - pitch + Bytes), add(c + Bytes);
+  add(c + pitch + Bytes), add(c + pitch), add(c + pitch - Bytes), add(c - Bytes);
+  return (FinishChannel(outer >> 16, track) << 16) | (FinishChannel(middle, track) << 8) |
+         FinishChannel(outer & 0xFFFF, track);
+}
+
+// 16-bit pixel spread as (p | p << 16) & mask: three channels apart by at least four free bits.
+inline uint32_t FilterSpread(const uint8_t* c, int32_t pitch, bool track) {
+  const uint32_t mask = g_spread_mask;
+  auto spread = [mask](const uint8_t* at) {
+    const uint32_t v = ReadPixel<2>(at);
+    return (v | (v << 16)) & mask;
+  };
+  uint32_t sum = 8 * spread(c);
+  sum += spread(c - pitch - 2) + spread(c - pitch) + spread(c - pitch + 2) + spread(c + 2);
+  sum += spread(c + pitch + 2) + spread(c + pitch) + spread(c + pitch - 2) + spread(c - 2);
+  const uint32_t rs = RShift(), gs = GShift() + 16, bs = BShift();
+  const uint32_t r = FinishChannel((sum >> rs) & (RBitMask * 16 + 15), track);
+  const uint32_t g = FinishChannel((sum >> gs) & (GBitMask * 16 + 15), track);
+  const uint32_t b = FinishChannel((sum >> bs) & (BBitMask * 16 + 15), track);
+  return (r << RShift()) | (g << GShift()) | (b << BShift());
+}
+
+template <int Bytes, ChannelPacking kPacking>
+void AntiAliasWith(const Call& call) {
+  const int32_t pitch = SurfacePitch;
+  const SurfacePoint* point = call.points;
+  uint8_t* row = DestStartLFB;
+  for (int32_t y = call.top; y < call.top + call.height; ++y) {
+    uint8_t* dest = row;
+    const bool inner_row = y >= 1 && y < SurfaceHeight;
+    for (int32_t x = call.left; x < call.left + call.width; ++x, ++point, dest += Bytes) {
+      const uint8_t height = point->height;
+      if (height == 0) continue;
+      PointHeight = height;
+      if (!inner_row || x < 1 || x >= SurfaceWidth) continue;
+      const bool track = height == 1;
+      uint32_t filtered;
+      if constexpr (kPacking == ChannelPacking::kBytes)
+        filtered = FilterBytes<Bytes>(dest, pitch, track);
+      else if constexpr (kPacking == ChannelPacking::kSpread)
+        filtered = FilterSpread(dest, pitch, track);
+      else
+        filtered = FilterPerChannel<Bytes>(dest, pitch, track);
+      WritePixel<Bytes>(dest, filtered);
+    }
+    point += call.surface_width - call.width;
+    row += pitch;
+  }
+}
+
+void anti_alias16(const Call& call) {
+  if (g_packing == ChannelPacking::kSpread)
+    AntiAliasWith<2, ChannelPacking::kSpread>(call);
+  else
+    AntiAliasWith<2, ChannelPacking::kNone>(call);
+}
+
+template <int Bytes>
+void AntiAliasBytesOrNot(const Call& call) {
+  if (g_packing == ChannelPacking::kBytes)
+    AntiAliasWith<Bytes, ChannelPacking::kBytes>(call);
+  else
+    AntiAliasWith<Bytes, ChannelPacking::kNone>(call);
+}
+
+void anti_alias24(const Call& call) { AntiAliasBytesOrNot<3>(call); }
+void anti_alias32(const Call& call) { AntiAliasBytesOrNot<4>(call); }
+
+// [SECTION] Track pass
+
+template <int Bytes>
+void Darken(const Call& call) {
+  const int32_t pitch = SurfacePitch;
+  const uint32_t rs = RShift(), gs = GShift(), bs = BShift();
+  const SurfacePoint* point = call.points;
+  uint8_t* row = DestStartLFB;
+  for (int32_t y = call.top; y < call.top + call.height; ++y) {
+    uint8_t* dest = row;
+    const bool inner_row = y >= 1 && y < SurfaceHeight;
+    for (int32_t x = call.left; x < call.left + call.width; ++x, ++point, dest += Bytes) {
+      if (point->height != 1 || !inner_row || x < 1 || x >= SurfaceWidth) continue;
+      const uint32_t v = ReadPixel<Bytes>(dest);
+      const uint32_t r = ((((v >> rs) & RBitMask) * 15) >> 4) << rs;
+      const uint32_t g = ((((v >> gs) & GBitMask) * 15) >> 4) << gs;
+      const uint32_t b = ((((v >> bs) & BBitMask) * 15) >> 4) << bs;
+      WritePixel<Bytes>(dest, r | g | b);
+    }
+    point += call.surface_width - call.width;
+    row += pitch;
+  }
+}
+
+void track16(const Call& call) { Darken<2>(call); }
+void track24(const Call& call) { Darken<3>(call); }
+void track32(const Call& call) { Darken<4>(call); }
+
+// [SECTION] Entry points and start-up
+
+uint32_t LowestSetBit(uint32_t mask) {
+  if (mask == 0) return 0;
+  uint32_t shift = 0;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  return shift;
+}
+
+uint32_t BitWidth(uint32_t mask) {
+  uint32_t width = 0;
+  while (mask >> width) ++width;
+  return width;
+}
+
+ChannelPacking ChoosePacking() {
+  const uint32_t rs = RShift(), gs = GShift(), bs = BShift();
+  const bool bytes = RBitMask == 0xFF && GBitMask == 0xFF && BBitMask == 0xFF && rs != gs && gs != bs && rs != bs &&
+                     rs % 8 == 0 && gs % 8 == 0 && bs % 8 == 0 && rs <= 16 && gs <= 16 && bs <= 16;
+  if (bytes) return ChannelPacking::kBytes;
+
+  // Red and blue stay in the low half, green moves to the top half; every channel's sum needs
+  // four more bits than the channel, and those must stay clear of the next channel up.
+  struct Lane {
+    uint32_t shift, width;
+  };
+  Lane lanes[3] = {{rs, BitWidth(RBitMask)}, {gs + 16, BitWidth(GBitMask)}, {bs, BitWidth(BBitMask)}};
+  if (RBitMask == 0 || GBitMask == 0 || BBitMask == 0) return ChannelPacking::kNone;
+  if (rs + lanes[0].width > 16 || gs + lanes[1].width > 16 || bs + lanes[2].width > 16) return ChannelPacking::kNone;
+  for (const Lane& a : lanes) {
+    if (a.shift + a.width + 4 > 32) return ChannelPacking::kNone;
+    for (const Lane& b : lanes)
+      if (&a != &b && a.shift < b.shift && a.shift + a.width + 4 > b.shift) return ChannelPacking::kNone;
+  }
+  g_spread_mask = (RBitMask << rs) | (GBitMask << (gs + 16)) | (BBitMask << bs);
+  return ChannelPacking::kSpread;
+}
+
+}  // namespace
+
+extern "C" void _tracer_init(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask) {
+  const uint32_t rs = LowestSetBit(red_mask), gs = LowestSetBit(green_mask), bs = LowestSetBit(blue_mask);
+  BitShifts = bs | (gs << 8) | (rs << 16);
+  RBitMask = red_mask >> rs;
+  GBitMask = green_mask >> gs;
+  BBitMask = blue_mask >> bs;
+  g_packing = ChoosePacking();
+}
+
+extern "C" void _trace(int32_t left, int32_t top, int32_t right, int32_t bottom, SurfacePoint* points,
+                       int32_t surface_width, int32_t surface_height, SurfaceDesc* destination, SurfaceDesc* source) {
+  void (*refract)(const Call&) = nullptr;
+  void (*filter)(const Call&) = nullptr;
+  void (*darken)(const Call&) = nullptr;
+  int32_t bytes = 0;
+  switch (destination->BPP) {
+    case 8: refract = trace8, bytes = 1; break;
+    case 16: refract = trace16, filter = anti_alias16, darken = track16, bytes = 2; break;
+    case 24: refract = trace24, filter = anti_alias24, darken = track24, bytes = 3; break;
+    case 32: refract = trace32, filter = anti_alias32, darken = track32, bytes = 4; break;
+    default: return;
+  }
+
+  Left = left;
+  Top = top;
+  Width = right - left + 1;
+  Height = bottom - top + 1;
+  SourceLFB = source->LFB;
+  SurfacePitch = source->Pitch;
+  DestStartLFB = destination->LFB + top * destination->Pitch + left * bytes;
+  LineDelta = surface_width - Width;
+  SurfaceWidth = source->SurfWidth - 1;
+  SurfaceHeight = source->SurfHeight - 1;
+  PrepareDisplacementTable();
+
+  const Call call{left, top, Width, Height, points, surface_width, surface_height, destination, source};
+  refract(call);
+  if (filter != nullptr) (_tracer_anti_alias != 0 ? filter : darken)(call);
+
+  // The walk leaves the point position one row below the rectangle, back at its left edge.
+  Left = left;
+  Top = bottom + 1;
+}
+
+const int32_t* CosnTable() {
+  static const auto table = [] {
+    struct Table {
+      int32_t entries[129];
+    } t{};
+    for (int i = 0; i <= 128; ++i)
+      t.entries[i] = static_cast<int32_t>(std::floor(std::pow(std::abs(i - 64) / 64.0, 20) * 65536.0));
+    return t;
+  }();
+  return table.entries;
+}
+
+void TracerStartUp(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask) {
+  _tracer_cosntable = CosnTable();
+  _tracer_distance_to_desktop = 8;
+  _tracer_anti_alias = 1;
+  _tracer_lighting = 1;
+  _tracer_tracks = 1;
+  _tracer_init(red_mask, green_mask, blue_mask);
+}
