@@ -1,0 +1,51 @@
+#include "sound/sound_system.h"
+
+#include "sound/audio_device.h"
+#include "sound/clip_decoder.h"
+
+namespace Sound {
+
+namespace {
+
+std::unique_ptr<IAudioDevice>& AudioDeviceSlot() {
+  static std::unique_ptr<IAudioDevice> device;
+  return device;
+}
+
+std::unique_ptr<SoundSystem>& SoundSystemSlot() {
+  static std::unique_ptr<SoundSystem> system;
+  return system;
+}
+
+IAudioDevice* GetAudioDevice() {
+  auto& device = AudioDeviceSlot();
+  if (!device) device = OpenPlatformAudioDevice();
+  return device.get();
+}
+
+}  // namespace
+
+bool IsAudioAvailable() { return GetAudioDevice() != nullptr; }
+
+void InitializeSound() { SoundSystemSlot() = std::make_unique<SoundSystem>(IsAudioAvailable()); }
+
+SoundSystem& GetSoundSystem() {
+  if (!SoundSystemSlot()) InitializeSound();
+  return *SoundSystemSlot();
+}
+
+void SoundSystem::SetEnabled(bool enabled) { enabled_ = enabled && IsAudioAvailable(); }
+
+std::unique_ptr<ISoundBuffer> SoundSystem::CreateSoundBuffer(int resourceId, uint32_t caps) {
+  if (!enabled_) return std::make_unique<SilentSoundBuffer>();
+  return CreateSoundBuffer(FindClip(resourceId), caps);
+}
+
+std::unique_ptr<ISoundBuffer> SoundSystem::CreateSoundBuffer(std::span<const uint8_t> oggVorbis,
+                                                             uint32_t caps) {
+  IAudioDevice* device = enabled_ ? GetAudioDevice() : nullptr;
+  if (device == nullptr) return std::make_unique<SilentSoundBuffer>();
+  return device->CreateBuffer(DecodeClip(oggVorbis), caps);
+}
+
+}  // namespace Sound

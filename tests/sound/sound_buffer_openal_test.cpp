@@ -1,0 +1,110 @@
+// Runs against OpenAL Soft's null output (ALSOFT_DRIVERS=null): a real mixer that plays in real
+// time without a sound card.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "sound/audio_device.h"
+#include "sound/sound_buffer_openal.h"
+#include "sound/sound_system.h"
+#include "tests/sound/clip_files.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class OpenAlBufferTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Sound::InitializeSound();
+    ASSERT_TRUE(Sound::IsAudioAvailable()) << "the null output should always open";
+    Sound::GetSoundSystem().SetEnabled(true);
+    buffer = Sound::GetSoundSystem().CreateSoundBuffer(139, 0xC2);
+    clap = dynamic_cast<Sound::SoundBuffer*>(buffer.get());
+    ASSERT_NE(clap, nullptr);
+  }
+  float Gain() const {
+    ALfloat gain = -1;
+    alGetSourcef(clap->Source(), AL_GAIN, &gain);
+    return gain;
+  }
+  ALint SampleOffset() const {
+    ALint offset = -1;
+    alGetSourcei(clap->Source(), AL_SAMPLE_OFFSET, &offset);
+    return offset;
+  }
+  std::unique_ptr<Sound::ISoundBuffer> buffer;
+  Sound::SoundBuffer* clap = nullptr;
+};
+
+TEST_F(OpenAlBufferTest, VolumeSetsTheGainOfTheDecibelCurve) {
+  const struct { float volume, gain; } cases[] = {
+      {1.0f, 1.0f}, {0.8f, 0.398107f}, {0.5f, 0.1f}, {0.0f, 0.0f}, {-0.3f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    clap->SetVolume(c.volume);
+    EXPECT_NEAR(Gain(), c.gain, 1e-6) << c.volume;
+  }
+}
+
+TEST_F(OpenAlBufferTest, PanPlacesTheSourceOnItsSide) {
+  const struct { float pan, minX, maxX; } cases[] = {
+      {-1.0f, -1.0f, -0.999f}, {0.0f, -1e-6f, 1e-6f}, {0.25f, 0.9f, 1.0f}, {0.01f, 0.1f, 0.5f},
+      {1.0f, 0.999f, 1.0f},
+  };
+  for (const auto& c : cases) {
+    clap->SetPan(c.pan);
+    ALfloat x = 0, y = 0, z = 0;
+    alGetSource3f(clap->Source(), AL_POSITION, &x, &y, &z);
+    EXPECT_GE(x, c.minX) << c.pan;
+    EXPECT_LE(x, c.maxX) << c.pan;
+    EXPECT_NEAR(x * x + z * z, 1.0f, 1e-5) << "stays one unit away";
+  }
+}
+
+TEST_F(OpenAlBufferTest, PlayDoesNotRestartAClipThatIsStillSounding) {
+  clap->Play();
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(clap->State(), AL_PLAYING);
+  const ALint before = SampleOffset();
+  ASSERT_GT(before, 22050 / 10);
+  clap->SetPan(-0.5f);
+  clap->SetVolume(0.5f);
+  clap->Play();
+  EXPECT_EQ(clap->State(), AL_PLAYING);
+  EXPECT_GE(SampleOffset(), before);
+  EXPECT_NEAR(Gain(), 0.1f, 1e-6) << "the new volume applies to the running clap";
+}
+
+TEST_F(OpenAlBufferTest, StopKeepsThePositionAndLoopingRunsOn) {
+  clap->SetPosition(136800 - 2205);  // the last 0.1 s
+  clap->PlayLooping();
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(clap->State(), AL_PLAYING) << "a looping clip goes round";
+  clap->Stop();
+  const ALint stoppedAt = SampleOffset();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(SampleOffset(), stoppedAt);
+  clap->SetPosition(136800 - 2205);
+  clap->Play();  // once, from the new position: it runs out and stops
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(clap->State(), AL_STOPPED);
+}
+
+TEST_F(OpenAlBufferTest, FrequencyRetunesThePitch) {
+  clap->SetFrequency(44100);
+  ALfloat pitch = 0;
+  alGetSourcef(clap->Source(), AL_PITCH, &pitch);
+  EXPECT_FLOAT_EQ(pitch, 2.0f);
+}
+
+TEST(OpenAlSoundSystem, SoundOffGivesSilentBuffersEvenWithADevice) {
+  Sound::InitializeSound();
+  Sound::GetSoundSystem().SetEnabled(false);
+  auto rain = Sound::GetSoundSystem().CreateSoundBuffer(136, 0x82);
+  EXPECT_NE(dynamic_cast<Sound::SilentSoundBuffer*>(rain.get()), nullptr);
+}
+
+}  // namespace
