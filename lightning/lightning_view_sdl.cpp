@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr float kAxisAlignmentBreak = 1.0f / 1024;
+
 void Check(bool ok) {
   if (!ok) throw DX5::Error(kRendererFailure);
 }
@@ -72,11 +74,19 @@ void LightningView::SetLightning(ILightning* bolt) {
   bounds_ = MeshBounds(mesh_);
   geometry_.clear();
   geometry_.reserve(mesh_.vertices.size());
-  for (const LightningVertex& vertex : mesh_.vertices) {
+  for (size_t i = 0; i < mesh_.vertices.size(); ++i) {
+    const LightningVertex& vertex = mesh_.vertices[i];
     const SDL_Color color{static_cast<uint8_t>(vertex.diffuse >> 16),
                           static_cast<uint8_t>(vertex.diffuse >> 8),
                           static_cast<uint8_t>(vertex.diffuse), 0xFF};
-    geometry_.push_back({{vertex.sx, vertex.sy}, color, {vertex.tu, vertex.tv}});
+    // SDL's software renderer draws two triangles that form an exactly axis-aligned rectangle
+    // as a plain stretched copy, which keeps only two corners' texture coordinates: a vertical
+    // piece, whose texture runs across the screen's x, would come out wrong. Moving P0 and P1
+    // of every piece by a 1/1024 pixel diagonally keeps every piece off that path; the
+    // rasteriser snaps vertices to whole pixels, so the picture does not change.
+    const float nudge = i % kLightningVerticesPerPiece < 2 ? kAxisAlignmentBreak : 0.0f;
+    geometry_.push_back(
+        {{vertex.sx + nudge, vertex.sy + nudge}, color, {vertex.tu, vertex.tv}});
   }
 }
 
