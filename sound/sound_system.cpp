@@ -1,5 +1,6 @@
 #include "sound/sound_system.h"
 
+#include "foundation/resources.h"
 #include "sound/audio_device.h"
 #include "sound/clip_decoder.h"
 
@@ -38,7 +39,8 @@ void SoundSystem::SetEnabled(bool enabled) { enabled_ = enabled && IsAudioAvaila
 
 std::unique_ptr<ISoundBuffer> SoundSystem::CreateSoundBuffer(int resourceId, uint32_t caps) {
   if (!enabled_) return std::make_unique<SilentSoundBuffer>();
-  return CreateSoundBuffer(FindClip(resourceId), caps);
+  const auto id = static_cast<uint16_t>(resourceId);
+  return CreateSoundBuffer(std::span(Resources::GetData(id), Resources::GetDataSize(id)), caps);
 }
 
 std::unique_ptr<ISoundBuffer> SoundSystem::CreateSoundBuffer(std::span<const uint8_t> oggVorbis,

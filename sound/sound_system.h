@@ -7,9 +7,7 @@
 //   Sound::IsAudioAvailable  whether the audio device exists or can be opened now
 //   Sound::SoundSystem       SetEnabled / IsEnabled, and CreateSoundBuffer: a clip decoded into
 //                            a platform buffer when enabled, a SilentSoundBuffer (nothing
-//                            decoded) when not
-//   Sound::FindClip          the bytes of a clip resource by id; defined by the program's
-//                            resource binding (clip_resources.cpp)
+//                            decoded) when not. Clips by id are the program's RCDATA resources.
 //
 // The audio device is opened on first request and kept until the process ends. Only a success is
 // kept: without a device the next request tries again. Without a device nothing is reported and
@@ -42,7 +40,5 @@ class SoundSystem {
 void InitializeSound();
 SoundSystem& GetSoundSystem();
 bool IsAudioAvailable();
-
-std::span<const uint8_t> FindClip(int resourceId);
 
 }  // namespace Sound

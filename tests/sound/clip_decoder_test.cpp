@@ -8,9 +8,11 @@
 
 #include "foundation/errors.h"
 #include "sound/clip_decoder.h"
-#include "tests/sound/clip_files.h"
+#include "foundation/resources.h"
 
 namespace {
+
+std::span<const uint8_t> Clip(uint16_t id) { return {Resources::GetData(id), Resources::GetDataSize(id)}; }
 
 TEST(ClipDecoder, EveryClipDecodesToItsTableSize) {
   const struct { int id, channels, rate; size_t bytes; } table[] = {
@@ -20,7 +22,7 @@ TEST(ClipDecoder, EveryClipDecodesToItsTableSize) {
   };
   size_t total = 0;
   for (const auto& row : table) {
-    const Sound::PcmClip clip = Sound::DecodeClip(ClipFiles::Bytes(row.id));
+    const Sound::PcmClip clip = Sound::DecodeClip(Clip(row.id));
     EXPECT_EQ(clip.channels, row.channels) << row.id;
     EXPECT_EQ(clip.rate, row.rate) << row.id;
     EXPECT_EQ(clip.samples.size(), row.bytes) << row.id;
@@ -36,7 +38,7 @@ TEST(ClipDecoder, EveryClipDecodesToItsTableSize) {
 // A clip whose last page announces fewer samples than its packets carry must be cut at the
 // announced length, never written past it (the sanitizer watches the buffer).
 TEST(ClipDecoder, AClipLongerThanAnnouncedStopsAtItsBuffer) {
-  const auto original = ClipFiles::Bytes(139);
+  const auto original = Clip(139);
   std::vector<uint8_t> bytes(original.begin(), original.end());
   const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const size_t last = all.rfind("OggS");

@@ -9,7 +9,6 @@
 #include "sound/audio_device.h"
 #include "sound/sound_buffer_openal.h"
 #include "sound/sound_system.h"
-#include "tests/sound/clip_files.h"
 
 namespace {
 

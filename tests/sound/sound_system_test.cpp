@@ -5,7 +5,6 @@
 #include "platform/random.h"
 #include "sound/lightning_sound_manager.h"
 #include "sound/sound_system.h"
-#include "tests/sound/clip_files.h"
 #include "tests/sound/recording_audio_device.h"
 
 namespace {
@@ -22,15 +21,13 @@ class SoundSystemTest : public testing::Test {
 
 TEST_F(SoundSystemTest, WithSoundOffEveryClipIsSilentAndNothingIsDecoded) {
   Sound::GetSoundSystem().SetEnabled(false);
-  const int before = ClipFiles::FindClipCalls();
   for (int id = 136; id <= 143; ++id) {
     auto clip = Sound::GetSoundSystem().CreateSoundBuffer(id, Sound::BufferCaps::kStatic);
     EXPECT_NE(dynamic_cast<Sound::SilentSoundBuffer*>(clip.get()), nullptr) << id;
   }
   LightningSoundManager thunder;
   thunder.PlayThunder(0.5f);
-  EXPECT_EQ(ClipFiles::FindClipCalls(), before);
-  EXPECT_TRUE(RecordingAudio::Buffers().empty());
+  EXPECT_TRUE(RecordingAudio::Buffers().empty()) << "a clip was decoded";
 }
 
 TEST_F(SoundSystemTest, WithSoundOnClipsAreDecodedIntoDeviceBuffers) {
