@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/errors.h"
+#include "foundation/resources.h"
 
 namespace {
 
@@ -50,7 +51,16 @@ std::vector<uint32_t> TexelsFromBitmap(std::span<const uint8_t> bitmap, int& wid
   return texels;
 }
 
+std::span<const uint8_t> TextureResource() {
+  constexpr std::string_view kName = "IDB_LIGHTNING_TEXTURE";
+  const Resources::Entry* bitmap = Resources::FindBitmap(kName);
+  if (bitmap == nullptr) throw Resources::ResourceNotFoundError(kName);
+  return {bitmap->bytes, bitmap->size};
+}
+
 }  // namespace
+
+LightningView::LightningView(SDL_Surface* target) : LightningView(target, TextureResource()) {}
 
 LightningView::LightningView(SDL_Surface* target, std::span<const uint8_t> texture_bitmap) {
   Check(target != nullptr);

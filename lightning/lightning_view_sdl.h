@@ -3,7 +3,8 @@
 // Provides LightningView (ILightningView) over an SDL_Surface in system memory, at 8, 16, 24 or
 // 32 bits per pixel:
 //   - construction creates a software renderer on the surface and the 256 x 64 lightning texture
-//     (white, alpha from the grey levels of the 8-bit bitmap), blended additively;
+//     (white, alpha from the grey levels of the 8-bit bitmap "IDB_LIGHTNING_TEXTURE"), blended
+//     additively;
 //   - SetLightning builds the bolt's mesh once (lightning_mesh.h);
 //   - Draw, when the bolt is visible, copies away the mesh's bounding rectangle clipped to the
 //     surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating;
@@ -27,8 +28,10 @@ inline constexpr int32_t kRendererFailure = static_cast<int32_t>(0x80004005u);
 
 class LightningView final : public ILightningView {
  public:
-  // `target` is the frame surface; the view holds a reference to it. `texture_bitmap` is the
-  // BMP file of the lightning texture (256 x 64, 8 bits per pixel, grey palette).
+  // `target` is the frame surface; the view holds a reference to it. The texture is the
+  // program's bitmap resource "IDB_LIGHTNING_TEXTURE".
+  explicit LightningView(SDL_Surface* target);
+  // The same with the texture's BMP file given (256 x 64, 8 bits per pixel, grey palette).
   LightningView(SDL_Surface* target, std::span<const uint8_t> texture_bitmap);
   LightningView(const LightningView&) = delete;
   LightningView& operator=(const LightningView&) = delete;

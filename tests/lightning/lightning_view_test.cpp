@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/resources.h"
 #include "lightning/lightning_view_sdl.h"
 #include "tools/lightningtexture/lightning_texture.h"
 
@@ -259,6 +260,22 @@ TEST_F(LightningViewTest, ViewKeepsTheTargetAliveAndFailuresRaiseTheDisplayError
   }
   EXPECT_EQ(target->refcount, 1);
   EXPECT_THROW(LightningView(nullptr, texture_), DX5::Error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LightningViewResource, TheProgramsTextureResourceIsTheCommittedBitmap) {
+  Surface target = MakeSurface(200, 100, SDL_PIXELFORMAT_XRGB8888);
+  LightningView view(target.get());
+  auto bolt = Bolt({{100, 0}, {100, 60}}, 0x00FFFFFF);
+  view.SetLightning(bolt.get());
+  view.Draw();
+  EXPECT_EQ(PixelAt(target.get(), 100, 30) & 0xFFFFFF, 0xFFFFFFu);
+  const Resources::Entry* bitmap = Resources::FindBitmap("IDB_LIGHTNING_TEXTURE");
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(bitmap->bytes, bitmap->bytes + bitmap->size), TextureFile());
 }
 
 }  // namespace
