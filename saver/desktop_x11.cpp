@@ -1,0 +1,190 @@
+#include "saver/desktop_x11.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+int ChannelShift(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+int ChannelBits(unsigned long mask) {
+  int bits = 0;
+  for (mask >>= ChannelShift(mask); mask & 1; mask >>= 1) ++bits;
+  return bits;
+}
+
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  const int bits = ChannelBits(mask);
+  const unsigned long value = (pixel & mask) >> ChannelShift(mask);
+  return bits >= 8 ? uint8_t(value >> (bits - 8)) : uint8_t(value * 255 / ((1ul << bits) - 1));
+}
+
+Graphics::Bitmap ToBitmap(XImage* image, const Visual* visual) {
+  Graphics::Bitmap bitmap(image->width, image->height);
+  const unsigned long red = image->red_mask ? image->red_mask : visual->red_mask;
+  const unsigned long green = image->green_mask ? image->green_mask : visual->green_mask;
+  const unsigned long blue = image->blue_mask ? image->blue_mask : visual->blue_mask;
+  const bool fast = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                    red == 0xFF0000 && green == 0xFF00 && blue == 0xFF;
+  for (int y = 0; y < image->height; ++y) {
+    uint8_t* out = bitmap.row(y);
+    if (fast) {
+      const uint8_t* in = reinterpret_cast<const uint8_t*>(image->data) + size_t(y) * image->bytes_per_line;
+      for (int x = 0; x < image->width; ++x) std::memcpy(out + x * 3, in + x * 4, 3);
+      continue;
+    }
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      out[x * 3] = Channel(pixel, blue);
+      out[x * 3 + 1] = Channel(pixel, green);
+      out[x * 3 + 2] = Channel(pixel, red);
+    }
+  }
+  return bitmap;
+}
+
+// While capturing, an X error (a pixmap that went away) must fail the capture, not the program.
+bool g_captureFailed = false;
+int NoteCaptureError(Display*, XErrorEvent*) {
+  g_captureFailed = true;
+  return 0;
+}
+
+std::optional<Graphics::Bitmap> Grab(Display* display, Drawable drawable, int width, int height) {
+  g_captureFailed = false;
+  XSync(display, False);
+  auto previous = XSetErrorHandler(NoteCaptureError);
+  XImage* image = XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (!image || g_captureFailed) {
+    if (image) XDestroyImage(image);
+    return std::nullopt;
+  }
+  Graphics::Bitmap bitmap = ToBitmap(image, DefaultVisual(display, DefaultScreen(display)));
+  XDestroyImage(image);
+  return bitmap;
+}
+
+// The host's screenshot of the desktop: a pixmap id in its window's property.
+std::optional<Graphics::Bitmap> HostScreenshot(Display* display, XWindowId host) {
+  const Atom property = XInternAtom(display, "_SCREENSAVER_SCREENSHOT", True);
+  if (property == None) return std::nullopt;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  g_captureFailed = false;
+  auto previous = XSetErrorHandler(NoteCaptureError);
+  const int status = XGetWindowProperty(display, host, property, 0, 1, False, XA_PIXMAP, &type,
+                                        &format, &count, &after, &data);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  std::optional<Graphics::Bitmap> picture;
+  if (status == Success && !g_captureFailed && type == XA_PIXMAP && format == 32 && count == 1) {
+    const Pixmap pixmap = *reinterpret_cast<unsigned long*>(data);
+    Window root;
+    int x, y;
+    unsigned int width = 0, height = 0, border, depth;
+    previous = XSetErrorHandler(NoteCaptureError);
+    const bool known = XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (known && !g_captureFailed) picture = Grab(display, pixmap, int(width), int(height));
+  }
+  if (data) XFree(data);
+  return picture;
+}
+
+// Host-window errors must not end the process; everything else goes to the handler before.
+XWindowId g_watchedWindow = 0;
+XErrorHandler g_previousHandler = nullptr;
+int TolerateHostWindowErrors(Display* display, XErrorEvent* error) {
+  if (g_watchedWindow && (error->resourceid == g_watchedWindow || error->error_code == BadWindow ||
+                          error->error_code == BadDrawable)) {
+    return 0;
+  }
+  return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
+}  // namespace
+
+std::optional<Graphics::Bitmap> CaptureDesktopPicture(XWindowId hostWindow) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  std::optional<Graphics::Bitmap> picture;
+  if (hostWindow) picture = HostScreenshot(display, hostWindow);
+  if (!picture) {
+    const int screen = DefaultScreen(display);
+    picture = Grab(display, RootWindow(display, screen), DisplayWidth(display, screen),
+                   DisplayHeight(display, screen));
+  }
+  XCloseDisplay(display);
+  return picture;
+}
+
+XWindowId HostWindowFromEnvironment() {
+  const char* text = std::getenv("XSCREENSAVER_WINDOW");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(text, &end, 0);
+  return end && *end == '\0' ? id : 0;
+}
+
+bool IsBlackPicture(const Graphics::BitmapView& picture) {
+  for (int32_t y = 0; y < picture.height; ++y) {
+    const uint8_t* row = picture.pixels + size_t(picture.pitch) * y;
+    for (int32_t i = 0; i < picture.width * 3; ++i)
+      if (row[i]) return false;
+  }
+  return true;
+}
+
+struct HostWindowWatch::State {
+  Display* display = nullptr;
+  XWindowId window = 0;
+  bool gone = false;
+};
+
+HostWindowWatch::HostWindowWatch(XWindowId window) : state_(std::make_unique<State>()) {
+  state_->window = window;
+  g_watchedWindow = window;
+  g_previousHandler = XSetErrorHandler(TolerateHostWindowErrors);
+  state_->display = XOpenDisplay(nullptr);
+  if (!state_->display) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(state_->display, window, &attributes)) {
+    state_->gone = true;
+    return;
+  }
+  XSelectInput(state_->display, window, StructureNotifyMask);
+  XFlush(state_->display);
+}
+
+HostWindowWatch::~HostWindowWatch() {
+  if (state_->display) XCloseDisplay(state_->display);
+  // The handler stays: X errors about the vanished window may still arrive while SDL closes.
+}
+
+bool HostWindowWatch::IsGone() {
+  if (state_->gone || !state_->display) return state_->gone;
+  while (XPending(state_->display)) {
+    XEvent event;
+    XNextEvent(state_->display, &event);
+    if (event.type == DestroyNotify && event.xdestroywindow.window == state_->window) state_->gone = true;
+  }
+  return state_->gone;
+}

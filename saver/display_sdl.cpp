@@ -1,0 +1,435 @@
+#include "saver/display_sdl.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "foundation/resources.h"
+#include "saver/averaging_scale.h"
+
+namespace {
+
+[[noreturn]] void RaiseSdl(int32_t code = DX5::DDERR_GENERIC) {
+  throw DX5::DisplayError(code, SDL_GetError());
+}
+
+SDL_Surface* Check(SDL_Surface* surface) {
+  if (!surface) RaiseSdl(DX5::DDERR_OUTOFMEMORY);
+  return surface;
+}
+
+void Check(int result, int32_t code = DX5::DDERR_GENERIC) {
+  if (result != 0) RaiseSdl(code);
+}
+
+uint32_t SdlFormatOf(const DX5::PixelFormat& format) {
+  const uint32_t sdl = SDL_MasksToPixelFormatEnum(format.bitsPerPixel, format.redMask,
+                                                  format.greenMask, format.blueMask, 0);
+  if (sdl == SDL_PIXELFORMAT_UNKNOWN) {
+    throw DX5::DisplayError(DX5::DDERR_INVALIDMODE, "no pixel layout for this depth and masks");
+  }
+  return sdl;
+}
+
+DX5::PixelFormat FormatOfSdl(uint32_t sdl) {
+  DX5::PixelFormat format;
+  int bpp = 0;
+  uint32_t alpha = 0;
+  SDL_PixelFormatEnumToMasks(sdl, &bpp, &format.redMask, &format.greenMask, &format.blueMask, &alpha);
+  // A 32-bit layout with an unused byte has 24 significant bits; the tracer counts storage.
+  format.bitsPerPixel = SDL_BYTESPERPIXEL(sdl) == 4 ? 32 : bpp;
+  return format;
+}
+
+SDL_Surface* NewSurface(int32_t width, int32_t height, uint32_t sdlFormat) {
+  if (width <= 0 || height <= 0) {
+    throw DX5::DisplayError(DX5::DDERR_INVALIDMODE, "surface size must be positive");
+  }
+  SDL_Surface* surface = Check(SDL_CreateRGBSurfaceWithFormat(0, width, height, 0, sdlFormat));
+  SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+  return surface;
+}
+
+// Changed areas of a surface, kept as a grid of tiles and handed out as row runs.
+class ChangedTiles {
+ public:
+  static constexpr int kTile = 32;
+  void Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    columns_ = (width + kTile - 1) / kTile;
+    rows_ = (height + kTile - 1) / kTile;
+    marks_.assign(size_t(columns_) * rows_, 0);
+  }
+  void Add(int left, int top, int right, int bottom) {  // inclusive
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width_ - 1);
+    bottom = std::min(bottom, height_ - 1);
+    if (left > right || top > bottom) return;
+    for (int row = top / kTile; row <= bottom / kTile; ++row)
+      std::fill_n(marks_.begin() + row * columns_ + left / kTile, right / kTile - left / kTile + 1, 1);
+    any_ = true;
+  }
+  void All() { Add(0, 0, width_ - 1, height_ - 1); }
+  std::vector<SDL_Rect> Take() {
+    std::vector<SDL_Rect> rects;
+    if (!any_) return rects;
+    for (int row = 0; row < rows_; ++row) {
+      for (int column = 0; column < columns_;) {
+        if (!marks_[row * columns_ + column]) {
+          ++column;
+          continue;
+        }
+        const int first = column;
+        while (column < columns_ && marks_[row * columns_ + column]) marks_[row * columns_ + column++] = 0;
+        SDL_Rect rect{first * kTile, row * kTile, (column - first) * kTile, kTile};
+        rect.w = std::min(rect.w, width_ - rect.x);
+        rect.h = std::min(rect.h, height_ - rect.y);
+        rects.push_back(rect);
+      }
+    }
+    any_ = false;
+    return rects;
+  }
+
+ private:
+  int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
+  std::vector<uint8_t> marks_;
+  bool any_ = false;
+};
+
+}  // namespace
+
+namespace DDraw {
+
+struct Surface::Shared {
+  SDL_Surface* pixels = nullptr;
+  bool borrowed = false;          // the window's own surface: SDL owns it
+  SDL_Window* window = nullptr;   // set on the screen surface
+  std::shared_ptr<Shared> backBuffer;
+  ChangedTiles changes;
+  int locks = 0;
+
+  ~Shared() {
+    if (!borrowed) SDL_FreeSurface(pixels);
+  }
+
+  // Shows the given areas of this screen surface in the window (scaled when the mode
+  // differs from the window).
+  void Present(const std::vector<SDL_Rect>& rects) {
+    if (!window || rects.empty()) return;
+    if (borrowed) {
+      if (SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0)
+        RaiseSdl(DX5::DDERR_SURFACELOST);
+      return;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target) RaiseSdl(DX5::DDERR_SURFACELOST);
+    std::vector<SDL_Rect> shown;
+    for (SDL_Rect r : rects) {
+      SDL_Rect to{int(int64_t(r.x) * target->w / pixels->w), int(int64_t(r.y) * target->h / pixels->h), 0, 0};
+      to.w = int(int64_t(r.x + r.w) * target->w / pixels->w) - to.x;
+      to.h = int(int64_t(r.y + r.h) * target->h / pixels->h) - to.y;
+      if (to.w <= 0 || to.h <= 0) continue;
+      if (r.w == to.w && r.h == to.h) {
+        Check(SDL_BlitSurface(pixels, &r, target, &to));
+      } else {
+        Check(SDL_BlitScaled(pixels, &r, target, &to));
+      }
+      shown.push_back(to);
+    }
+    if (!shown.empty() && SDL_UpdateWindowSurfaceRects(window, shown.data(), int(shown.size())) != 0)
+      RaiseSdl(DX5::DDERR_SURFACELOST);
+  }
+
+  void Changed(const SDL_Rect& r) {
+    if (window) {
+      Present({r});
+    } else {
+      changes.Add(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+    }
+  }
+};
+
+Surface::Surface(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+Surface::~Surface() = default;
+
+void Surface::CopyRect(Surface& target, const SurfaceRect& rect) {
+  SDL_Rect r{rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+  SDL_Rect to = r;
+  Check(SDL_BlitSurface(shared_->pixels, &r, target.shared_->pixels, &to));
+  target.shared_->Changed(to);
+}
+
+void Surface::CopyTo(Surface& target, int32_t x, int32_t y) {
+  SDL_Rect to{x, y, shared_->pixels->w, shared_->pixels->h};
+  Check(SDL_BlitSurface(shared_->pixels, nullptr, target.shared_->pixels, &to));
+  target.shared_->Changed(to);
+}
+
+void Surface::CopyAll(Surface& target) {
+  SDL_Surface* to = target.shared_->pixels;
+  if (to->w == shared_->pixels->w && to->h == shared_->pixels->h) {
+    Check(SDL_BlitSurface(shared_->pixels, nullptr, to, nullptr));
+  } else {
+    Check(SDL_BlitScaled(shared_->pixels, nullptr, to, nullptr));
+  }
+  target.shared_->Changed({0, 0, to->w, to->h});
+}
+
+void Surface::StretchTo(Surface& target) {
+  // Read this surface as a 24-bit picture, then scale it by averaging onto the target.
+  SDL_Surface* from = shared_->pixels;
+  Graphics::Bitmap picture(from->w, from->h);
+  Check(SDL_ConvertPixels(from->w, from->h, from->format->format, from->pixels, from->pitch,
+                          SDL_PIXELFORMAT_BGR24, picture.pixels.data(), picture.pitch));
+  target.DrawPicture(picture.view());
+}
+
+void Surface::CopyFromBitmap(const Graphics::BitmapView& picture) { DrawPicture(picture); }
+
+void Surface::DrawPicture(const Graphics::BitmapView& picture) {
+  SDL_Surface* to = shared_->pixels;
+  Graphics::Bitmap scaled;
+  Graphics::BitmapView source = picture;
+  if (picture.width != to->w || picture.height != to->h) {
+    scaled = Graphics::ScaleByAveraging(picture, to->w, to->h);
+    source = scaled.view();
+  }
+  Check(SDL_ConvertPixels(to->w, to->h, SDL_PIXELFORMAT_BGR24, source.pixels, source.pitch,
+                          to->format->format, to->pixels, to->pitch));
+  shared_->Changed({0, 0, to->w, to->h});
+}
+
+std::unique_ptr<Surface> Surface::GetBackBuffer() {
+  if (!shared_->backBuffer) throw DX5::DisplayError(DX5::DDERR_GENERIC, "no back buffer attached");
+  return std::make_unique<Surface>(shared_->backBuffer);
+}
+
+int32_t Surface::GetWidth() const { return shared_->pixels->w; }
+int32_t Surface::GetHeight() const { return shared_->pixels->h; }
+DX5::PixelFormat Surface::GetPixelFormat() const { return FormatOfSdl(shared_->pixels->format->format); }
+
+bool Surface::IsLost() {
+  if (!shared_->window) return false;
+  SDL_Surface* current = SDL_GetWindowSurface(shared_->window);
+  if (!current) RaiseSdl();
+  if (shared_->borrowed) return current != shared_->pixels;
+  return false;
+}
+
+void Surface::Restore() {
+  if (!shared_->window || !shared_->borrowed) return;
+  SDL_Surface* current = SDL_GetWindowSurface(shared_->window);
+  if (!current) RaiseSdl();
+  if (current == shared_->pixels) return;
+  SDL_Surface* back = shared_->backBuffer ? shared_->backBuffer->pixels : nullptr;
+  if (back && (current->w != back->w || current->h != back->h ||
+               current->format->format != back->format->format)) {
+    // The window no longer matches the mode: keep a screen of our own and present it scaled.
+    shared_->pixels = NewSurface(back->w, back->h, back->format->format);
+    shared_->borrowed = false;
+  } else {
+    shared_->pixels = current;
+  }
+  if (shared_->backBuffer) shared_->backBuffer->changes.All();
+}
+
+void Surface::Flip() {
+  Shared& screen = *shared_;
+  if (!screen.backBuffer) throw DX5::DisplayError(DX5::DDERR_GENERIC, "flip without a back buffer");
+  if (IsLost()) throw DX5::DisplayError(DX5::DDERR_SURFACELOST, "the window's surface was replaced");
+  Shared& frame = *screen.backBuffer;
+  if (frame.locks > 0) throw DX5::DisplayError(DX5::DDERR_SURFACEBUSY, "the frame is locked");
+  const std::vector<SDL_Rect> rects = frame.changes.Take();
+  for (SDL_Rect r : rects) {
+    SDL_Rect to = r;
+    Check(SDL_BlitSurface(frame.pixels, &r, screen.pixels, &to));
+  }
+  screen.Present(rects);
+}
+
+void Surface::AddChangedRect(const SurfaceRect& rect) {
+  shared_->changes.Add(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+SDL_Surface* Surface::GetSdlSurface() { return shared_->pixels; }
+
+SurfaceDesc Surface::Lock() {
+  SDL_Surface* s = shared_->pixels;
+  Check(SDL_LockSurface(s), DX5::DDERR_SURFACEBUSY);
+  ++shared_->locks;
+  return SurfaceDesc{s->format->BytesPerPixel * 8, s->pitch, s->w, s->h, static_cast<uint8_t*>(s->pixels)};
+}
+
+void Surface::Unlock() {
+  SDL_UnlockSurface(shared_->pixels);
+  --shared_->locks;
+}
+
+uint32_t Surface::ReadPixel(int32_t x, int32_t y) {
+  SDL_Surface* s = shared_->pixels;
+  uint32_t value = 0;
+  const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  std::copy_n(p, s->format->BytesPerPixel, reinterpret_cast<uint8_t*>(&value));
+  uint8_t r, g, b;
+  SDL_GetRGB(value, s->format, &r, &g, &b);
+  return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+}  // namespace DDraw
+
+namespace DX5 {
+namespace {
+std::unique_ptr<DirectDraw>& Device() {
+  static std::unique_ptr<DirectDraw> device;
+  return device;
+}
+}  // namespace
+
+DirectDraw::DirectDraw() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The device is missing: the program's own sentence, with SDL's reason for the log.
+    std::fprintf(stderr, "pluvo-screen-saver: no display: %s\n", SDL_GetError());
+    throw BasicError(
+        "This program requires DirectX 5 or later installed.\n"
+        "You can download the latest version of DirectX from https://www.libsdl.org/");
+  }
+}
+
+DirectDraw::~DirectDraw() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+ModeDescription DirectDraw::GetDisplayMode() {
+  if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN)) {
+    ModeDescription mode;
+    SDL_GetWindowSize(window_, &mode.width, &mode.height);
+    mode.format = FormatOfSdl(SDL_GetWindowPixelFormat(window_));
+    return mode;
+  }
+  SDL_DisplayMode current{};
+  Check(SDL_GetCurrentDisplayMode(0, &current));
+  return ModeDescription{current.w, current.h, FormatOfSdl(current.format), current.refresh_rate};
+}
+
+std::vector<ModeDescription> DirectDraw::EnumDisplayModes() {
+  std::vector<ModeDescription> modes;
+  const int count = SDL_GetNumDisplayModes(0);
+  if (count < 0) RaiseSdl();
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    Check(SDL_GetDisplayMode(0, i, &mode));
+    modes.push_back({mode.w, mode.h, FormatOfSdl(mode.format), mode.refresh_rate});
+  }
+  return modes;
+}
+
+void DirectDraw::SetCooperativeLevel(SDL_Window* window, uint32_t) { window_ = window; }
+
+void DirectDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    throw DisplayError(DDERR_INVALIDMODE, "display mode size out of range");
+  }
+  mode_ = ModeDescription{width, height, FormatForDepth(bitsPerPixel), refreshRate};
+  modeSet_ = true;
+}
+
+void DirectDraw::RestoreDisplayMode() { modeSet_ = false; }
+
+std::unique_ptr<DDraw::Surface> DirectDraw::CreateScreenSurface() {
+  if (!window_) throw DisplayError(DDERR_GENERIC, "no window to show the screen in");
+  SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);
+  if (!windowSurface) RaiseSdl();
+  const ModeDescription mode =
+      modeSet_ ? mode_
+               : ModeDescription{windowSurface->w, windowSurface->h,
+                                 FormatOfSdl(windowSurface->format->format), 0};
+  const uint32_t format = SdlFormatOf(mode.format);
+  auto screen = std::make_shared<DDraw::Surface::Shared>();
+  screen->window = window_;
+  if (windowSurface->w == mode.width && windowSurface->h == mode.height &&
+      windowSurface->format->format == format) {
+    screen->pixels = windowSurface;
+    screen->borrowed = true;
+  } else {
+    screen->pixels = NewSurface(mode.width, mode.height, format);
+  }
+  screen->backBuffer = std::make_shared<DDraw::Surface::Shared>();
+  screen->backBuffer->pixels = NewSurface(mode.width, mode.height, format);
+  screen->backBuffer->changes.Resize(mode.width, mode.height);
+  return std::make_unique<DDraw::Surface>(screen);
+}
+
+std::unique_ptr<DDraw::Surface> DirectDraw::CreateOffscreenSurface(int32_t width, int32_t height,
+                                                                   const PixelFormat& format) {
+  auto shared = std::make_shared<DDraw::Surface::Shared>();
+  shared->pixels = NewSurface(width, height, SdlFormatOf(format));
+  shared->changes.Resize(width, height);
+  return std::make_unique<DDraw::Surface>(shared);
+}
+
+DirectDraw& GetDirectDraw() {
+  if (!Device()) Device() = std::make_unique<DirectDraw>();
+  return *Device();
+}
+
+bool HasDirectDraw() { return Device() != nullptr; }
+
+void ReleasePlatform() { SDL_Quit(); }
+
+void CloseDisplay() {
+  if (!Device()) return;  // never opened: there is nothing to give back
+  Device()->RestoreDisplayMode();
+  Device().reset();
+}
+
+PixelFormat FormatForDepth(int32_t bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 16: return FormatOfSdl(SDL_PIXELFORMAT_RGB565);
+    case 24: return FormatOfSdl(SDL_PIXELFORMAT_BGR24);
+    case 32: return FormatOfSdl(SDL_PIXELFORMAT_RGB888);
+    default:
+      throw DisplayError(DDERR_INVALIDMODE,
+                         "display depth " + std::to_string(bitsPerPixel) + " is not drawn here");
+  }
+}
+
+}  // namespace DX5
+
+void EnumerateDisplayModes(DDraw::DisplayModeList& modes) {
+  for (const DX5::ModeDescription& mode : DX5::GetDirectDraw().EnumDisplayModes()) {
+    if (mode.format.bitsPerPixel > 8) modes.push_back(std::make_unique<DDraw::DisplayModeDescriptor>(mode));
+  }
+}
+
+int32_t FindDeepestMode(const std::vector<DX5::ModeDescription>& modes, int32_t width, int32_t height) {
+  int32_t deepest = 0;
+  for (const DX5::ModeDescription& mode : modes) {
+    if (mode.width == width && mode.height == height && mode.format.bitsPerPixel >= 16 &&
+        mode.format.bitsPerPixel > deepest) {
+      deepest = mode.format.bitsPerPixel;
+    }
+  }
+  if (deepest == 0) throw BasicError(Resources::GetString(29));
+  return deepest;
+}
+
+int32_t FindDeepestMode(int32_t width, int32_t height) {
+  DDraw::DisplayModeList list;
+  EnumerateDisplayModes(list);
+  std::vector<DX5::ModeDescription> modes;
+  for (auto& mode : list) {
+    modes.push_back({mode->GetWidth(), mode->GetHeight(), {mode->GetBitsPerPixel(), 0, 0, 0},
+                     mode->GetRefreshRate()});
+  }
+  return FindDeepestMode(modes, width, height);
+}
+
+std::string DisplayModeLabel(int32_t width, int32_t height, int32_t bitsPerPixel) {
+  return std::to_string(width) + "x" + std::to_string(height) + " " +
+         Resources::GetString(bitsPerPixel >= 24 ? 21 : 20) + " (" + std::to_string(bitsPerPixel) +
+         Resources::GetString(22) + ")";
+}
+
+int32_t GetDirectXVersion() { return 0; }

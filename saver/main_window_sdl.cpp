@@ -1,0 +1,138 @@
+#include "saver/main_window_sdl.h"
+
+#include <cstdlib>
+#include <map>
+
+#include <SDL.h>
+
+#include "saver/display_sdl.h"
+
+namespace {
+
+std::map<uint32_t, MainWindow*>& WindowMap() {
+  static std::map<uint32_t, MainWindow*> windows;
+  return windows;
+}
+
+// The mouse reference point of the process.
+struct MouseReference {
+  bool firstMovePending = true;
+  int32_t x = 0, y = 0;
+} g_mouse;
+
+constexpr int32_t kMouseTolerance = 2;
+
+}  // namespace
+
+MainWindow::MainWindow() : abnormalTermination_(this, &MainWindow::OnAbnormalTermination) {
+  AbnormalTerminationQueue::Add(&abnormalTermination_);
+}
+
+MainWindow::~MainWindow() {
+  AbnormalTerminationQueue::Remove(&abnormalTermination_);
+  DX5::CloseDisplay();
+  Destroy();
+}
+
+void MainWindow::Create(XWindowId hostWindow) {
+  if (window_) return;
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGTERM and SIGINT become a quit event
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  DX5::DirectDraw& device = DX5::GetDirectDraw();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DX5::DisplayError(DX5::DDERR_GENERIC, SDL_GetError());
+  if (hostWindow) {
+    host_ = std::make_unique<HostWindowWatch>(hostWindow);
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow));
+  } else {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = desktop.h = 0;
+    // Without a window manager a full-screen window keeps the size it is given.
+    window_ = SDL_CreateWindow("Pluvo Screen Saver", 0, 0, desktop.w, desktop.h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SKIP_TASKBAR);
+  }
+  if (!window_) {
+    const std::string reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw DX5::DisplayError(DX5::DDERR_GENERIC, reason);
+  }
+  WindowMap()[SDL_GetWindowID(window_)] = this;
+  savedCursor_ = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_DISABLE);
+  (void)device;
+}
+
+void MainWindow::Destroy() {
+  if (!window_) return;
+  SDL_Window* window = window_;
+  window_ = nullptr;
+  WindowMap().erase(SDL_GetWindowID(window));
+  SDL_DestroyWindow(window);
+  SDL_ShowCursor(savedCursor_);
+  host_.reset();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void MainWindow::Show() {
+  if (!window_ || IsHosted()) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  int x = 0, y = 0;
+  SDL_PumpEvents();
+  SDL_GetGlobalMouseState(&x, &y);
+  g_mouse = {false, x, y};
+}
+
+void MainWindow::Close() { closed_ = true; }
+
+bool MainWindow::PumpMessage() {
+  SDL_Event event;
+  if (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) {
+      Close();
+    } else if (const auto it = WindowMap().find(event.window.windowID); it != WindowMap().end()) {
+      it->second->OnEvent(event);
+    }
+  }
+  if (host_ && host_->IsGone()) Close();
+  return closed_;
+}
+
+void MainWindow::WaitForEvent(uint32_t timeoutMs) { SDL_WaitEventTimeout(nullptr, int(timeoutMs)); }
+
+void MainWindow::OnEvent(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
+  if (IsHosted()) return;  // the host owns the input
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+      Close();
+      break;
+    case SDL_MOUSEMOTION: {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      OnMouseMove(event.motion.x + x, event.motion.y + y);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) hadFocus_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hadFocus_) Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::OnMouseMove(int32_t x, int32_t y) {
+  if (g_mouse.firstMovePending) {
+    g_mouse = {false, x, y};
+    return;
+  }
+  if (std::abs(x - g_mouse.x) > kMouseTolerance || std::abs(y - g_mouse.y) > kMouseTolerance) Close();
+}
+
+void MainWindow::OnAbnormalTermination() {
+  DX5::CloseDisplay();
+  Destroy();
+}

@@ -1,0 +1,274 @@
+#include "saver/pluvo_screen_saver.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "foundation/configuration.h"
+#include "foundation/resources.h"
+#include "options/screen_saver_options_storage.h"
+#include "platform/command_line.h"
+#include "platform/named_objects.h"
+#include "platform/tick_clock.h"
+#include "rain/drop_parameters.h"
+#include "rain/drop_system.h"
+#include "render/drawer.h"
+#include "render/tracer.h"
+#include "saver/bmp_image_sdl.h"
+#include "saver/command_line_parser.h"
+#include "saver/desktop_x11.h"
+
+namespace {
+
+constexpr char kSaverRunning[] = "PLUVO_SCREEN_SAVER_RUNNING";
+constexpr char kDefaultPicture[] = "DEFAULT_BACKGROUND";
+
+void SupplyDropParametersFromResources() {
+  const Resources::DataHandle data = Resources::FindData("DROP_PARAMETERS");
+  SupplyDropParameters(ParseDropParameters(
+      std::string_view(reinterpret_cast<const char*>(data->bytes), data->size)));
+}
+
+void NotInThisBuild(const char* what) {
+  std::fprintf(stderr, "pluvo-screen-saver: %s is not in this build\n", what);
+}
+
+}  // namespace
+
+ScreenSaverOptionsStorage& SaverOptions() { return *Configuration::GetOptionsStorage(); }
+
+PluvoScreenSaver::PluvoScreenSaver() = default;
+
+PluvoScreenSaver::~PluvoScreenSaver() {
+  // Reverse order of declaration; the window (a member) goes last, giving the desktop back.
+  frame_.reset();
+  background_.reset();
+  screen_.reset();
+  dropSystem_.reset();
+  drawer_.reset();
+}
+
+int32_t PluvoScreenSaver::Run() {
+  CommandLineParser parser;
+  Application::ParseCommandLine(parser);
+  switch (parser.GetMode()) {
+    case SaverMode: {
+      if (NamedObjects::MutexExists(kSaverRunning)) return 1;
+      // Held until the process ends.
+      static NamedObjects::Mutex running(kSaverRunning);
+      if (!running.owned()) return 1;
+      Configuration::LoadConfiguration();
+      SupplyDropParametersFromResources();
+      StartUp();
+      RunFrames();
+      ShutDown();
+      Configuration::SaveConfiguration(true);
+      return 0;
+    }
+    case PreviewMode:
+      NotInThisBuild("the preview");
+      return 0;
+    case SettingsMode:
+      NotInThisBuild("the settings dialog");
+      return 0;
+    case UninstallMode:
+      NotInThisBuild("uninstalling");
+      return 0;
+    case KillMode:
+      NotInThisBuild("the removal step of uninstalling");
+      return 0;
+  }
+  return 0;
+}
+
+void PluvoScreenSaver::GetScreenSize(int32_t& width, int32_t& height) {
+  ScreenSaverOptionsStorage& options = SaverOptions();
+  if (options.UseDesktopMode()) {
+    const DX5::ModeDescription mode = DX5::GetDirectDraw().GetDisplayMode();
+    width = mode.width;
+    height = mode.height;
+  } else {
+    int32_t bitsPerPixel = 0, refreshRate = 0;
+    options.GetDisplayMode(width, height, bitsPerPixel, refreshRate);
+  }
+}
+
+void PluvoScreenSaver::StartUp() {
+  ScreenSaverOptionsStorage& options = SaverOptions();
+  window_.Create(HostWindowFromEnvironment());
+
+  // 1. Audio: the sound system is opened here.
+
+  // 2. Drawer.
+  int32_t width = 0, height = 0;
+  GetScreenSize(width, height);
+  drawer_ = std::make_unique<Drawer>(width, height, options.GetLargestDropRadius());
+
+  // 3. Display.
+  OpenDisplay();
+
+  // 4. Rain.
+  GetScreenSize(width, height);
+  SetUpDropParameters(kGrowthCap);
+  const DX5::PixelFormat format = frame_->GetPixelFormat();
+  TracerStartUp(format.redMask, format.greenMask, format.blueMask);
+  dropSystem_ = std::make_unique<DropSystem>(width, height, *drawer_);
+  dropSystem_->ApplyOptions(options);
+  // The rain sound is created here.
+
+  // 5. Lightning: view, thunder and controller are created here.
+
+  // 6. The first picture of the list.
+  DrawBackground();
+
+  // 7. Restart timer.
+  restartEnabled_ = options.IsRestartEnabled();
+  restartPeriod_ = options.GetRestartSeconds() * 1000 + options.GetRestartMinutes() * 60000;
+  nextRestart_ = GetTickCount() + uint32_t(restartPeriod_);
+}
+
+void PluvoScreenSaver::OpenDisplay() {
+  ScreenSaverOptionsStorage& options = SaverOptions();
+  DX5::DirectDraw& device = DX5::GetDirectDraw();
+  // The desktop is captured before the window maps: once it is on the screen, X shows it in
+  // the root window's place.
+  std::unique_ptr<DDraw::Surface> desktop = CaptureDesktop();
+  window_.Show();
+  device.SetCooperativeLevel(window_.GetSdlWindow(),
+                             DX5::DDSCL_EXCLUSIVE | DX5::DDSCL_FULLSCREEN |
+                                 (options.UseDesktopMode() ? DX5::DDSCL_NOWINDOWCHANGES : 0));
+  // Choosing the mode (SetSaverDisplayMode).
+  if (options.UseDesktopMode()) {
+    const DX5::ModeDescription current = device.GetDisplayMode();
+    if (current.format.bitsPerPixel == 8) {
+      device.SetDisplayMode(current.width, current.height,
+                            FindDeepestMode(current.width, current.height), 0);
+    }
+  } else {
+    int32_t width = 0, height = 0, bitsPerPixel = 0, refreshRate = 0;
+    options.GetDisplayMode(width, height, bitsPerPixel, refreshRate);
+    device.SetDisplayMode(width, height, bitsPerPixel, refreshRate);
+  }
+  screen_ = device.CreateScreenSurface();
+  frame_ = screen_->GetBackBuffer();
+  background_ = device.CreateOffscreenSurface(screen_->GetWidth(), screen_->GetHeight(),
+                                              screen_->GetPixelFormat());
+  desktop->StretchTo(*frame_);
+  CopyFrameToScreenAndBackground();
+}
+
+std::unique_ptr<DDraw::Surface> PluvoScreenSaver::CaptureDesktop() {
+  DX5::DirectDraw& device = DX5::GetDirectDraw();
+  const DX5::ModeDescription mode = device.GetDisplayMode();
+  std::unique_ptr<DDraw::Surface> surface =
+      device.CreateOffscreenSurface(mode.width, mode.height, mode.format);
+  const std::optional<Graphics::Bitmap> desktop = CaptureDesktopPicture(HostWindowFromEnvironment());
+  if (desktop && !IsBlackPicture(desktop->view())) {
+    surface->CopyFromBitmap(desktop->view());
+  } else {
+    const Resources::Entry* bundled = Resources::FindBitmap(kDefaultPicture);
+    const BMP::Image picture(bundled ? bundled->bytes : nullptr, bundled ? bundled->size : 0);
+    surface->CopyFromBitmap(picture.GetBitmap());
+  }
+  return surface;
+}
+
+void PluvoScreenSaver::DrawBackground() {
+  ScreenSaverOptionsStorage& options = SaverOptions();
+  if (options.GetPictures().empty()) return;
+  const std::string path = options.NextPicture();
+  std::unique_ptr<Graphics::IImage> picture;
+  try {
+    picture = LoadPicture(path);
+  } catch (const Graphics::FileNotFoundError&) {
+    std::string text = Resources::GetString(24);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+    if (text.size() > 1023) text.resize(1023);
+    throw BasicError(text);
+  }
+  frame_->DrawPicture(picture->GetBitmap());
+  CopyFrameToScreenAndBackground();
+}
+
+void PluvoScreenSaver::CopyFrameToScreenAndBackground() {
+  frame_->CopyAll(*screen_);
+  frame_->CopyAll(*background_);
+}
+
+void PluvoScreenSaver::RunFrames() {
+  bool closed = false;
+  do {
+    RenderFrame();
+    closed = window_.PumpMessage();
+    if (!closed && !drewLastFrame_) window_.WaitForEvent(IdleWait());
+  } while (!closed);
+}
+
+uint32_t PluvoScreenSaver::IdleWait() const {
+  // The drop system steps every 1000 / speed ms on its own clock; the last frame that drew
+  // marks a step. Wake in time for the next one (or a restart), never for more than a step.
+  const int32_t speed = dropSystem_ ? dropSystem_->Speed() : 30;
+  const uint32_t period = uint32_t(1000 / (speed > 0 ? speed : 30));
+  const uint32_t now = GetTickCount();
+  const int32_t untilStep = int32_t(lastDrawnTick_ + period - now);
+  uint32_t wait = untilStep > 0 ? uint32_t(untilStep) : period / 4;
+  if (restartEnabled_) {
+    const int32_t untilRestart = int32_t(nextRestart_ - now);
+    if (untilRestart < int32_t(wait)) wait = untilRestart > 0 ? uint32_t(untilRestart) : 0;
+  }
+  return wait > period ? period : wait;
+}
+
+void PluvoScreenSaver::RenderFrame() {
+  drewLastFrame_ = false;
+  if (RestoreLostSurfaces()) return;
+  if (restartEnabled_ && int32_t(GetTickCount() - nextRestart_) > 0) RestartRain();
+  dropSystem_->Update();
+  for (const SurfaceRect& rect : drawer_->dirtyRects()) frame_->AddChangedRect(rect);
+  if (!drawer_->dirtyRects().empty()) {
+    drewLastFrame_ = true;
+    lastDrawnTick_ = GetTickCount();
+  }
+  drawer_->Draw(*frame_, *background_);
+  // The lightning's update and drawing step comes here.
+  if (RestoreLostSurfaces()) return;
+  PresentFrame();
+  // The lightning's after-present step comes here.
+}
+
+bool PluvoScreenSaver::RestoreLostSurfaces() {
+  try {
+    for (DDraw::Surface* surface : {screen_.get(), background_.get()}) {
+      if (surface && surface->IsLost()) surface->Restore();
+    }
+    return false;
+  } catch (const DX5::Error&) {
+    return true;
+  }
+}
+
+void PluvoScreenSaver::PresentFrame() {
+  for (;;) {
+    try {
+      screen_->Flip();
+      return;
+    } catch (const DX5::Error& error) {
+      const int32_t code = error.GetResultCode();
+      if (code == DX5::DDERR_WASSTILLDRAWING || code == DX5::DDERR_SURFACEBUSY) continue;
+      if (code == DX5::DDERR_SURFACELOST && !RestoreLostSurfaces()) continue;
+      return;
+    }
+  }
+}
+
+void PluvoScreenSaver::RestartRain() {
+  dropSystem_->RemoveAll();
+  DrawBackground();
+  drawer_->Clear();
+  background_->CopyAll(*frame_);
+  nextRestart_ += uint32_t(restartPeriod_);
+}
+
+void PluvoScreenSaver::ShutDown() {
+  if (!RestoreLostSurfaces() && background_) background_->CopyAll(*screen_);
+}
