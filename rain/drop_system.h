@@ -73,6 +73,9 @@ class DropSystem : public IDropSystem {
   Drop& AdoptDrop(std::unique_ptr<Drop> drop);
   // True when the drop ended in the step being run.
   bool HasEnded(const Drop& drop) const;
+  // The two halves of a step.
+  void SpawnDrops();
+  void StepDrops();
 
  private:
   struct Slot {
@@ -81,9 +84,6 @@ class DropSystem : public IDropSystem {
     int32_t cell;  // in index_
     bool ended;
   };
-
-  void SpawnDrops();
-  void StepDrops();
 
   std::vector<Slot> drops_;
   std::vector<Drop*> ended_;
