@@ -18,6 +18,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // [SECTION] Module state
 
 extern "C" {
@@ -140,29 +144,33 @@ inline void WritePixel(uint8_t* at, uint32_t v) {
 
 // [SECTION] Refraction pass
 
+// Everything a pass needs, copied out of the module variables into a local value: stores through
+// byte pointers may alias any global, so loops that read globals would reload them per pixel.
 struct Call {
-  int32_t left, top, width, height;
-  SurfacePoint* points;
+  int32_t left, top, right_end, bottom_end;  // right_end, bottom_end: one past the rectangle
+  const SurfacePoint* points;
+  int32_t line_delta;
   int32_t surface_width, surface_height;
-  const SurfaceDesc* destination;
-  const SurfaceDesc* source;
+  int32_t destination_pitch;
+  int32_t pitch;               // the source's, used by the filtering passes for both buffers
+  const uint8_t* source;
+  uint8_t* destination_start;
+  int32_t inner_width, inner_height;  // the filtering passes stay inside 1..size - 2
+  uint32_t rs, gs, bs, rmask, gmask, bmask, spread_mask;
 };
 
 template <int Bytes, bool kCallLighting>
-void Refract(const Call& call, TracerLightStep light) {
+void Refract(const Call& shared, TracerLightStep light) {
+  const Call c = shared;
   const int32_t distance = _tracer_distance_to_desktop;
   const bool jitter = _tracer_tracks != 0;
-  const int32_t pitch = SurfacePitch;
-  const uint8_t* const source = SourceLFB;
-  const int32_t w = call.surface_width;
-  const int32_t h = call.surface_height;
-  const SurfacePoint* point = call.points;
-  uint8_t* row = DestStartLFB;
+  const SurfacePoint* point = c.points;
+  uint8_t* row = c.destination_start;
   int32_t sx = SourceX, sy = SourceY;
 
-  for (int32_t y = call.top; y < call.top + call.height; ++y) {
+  for (int32_t y = c.top; y < c.bottom_end; ++y) {
     uint8_t* dest = row;
-    for (int32_t x = call.left; x < call.left + call.width; ++x, ++point, dest += Bytes) {
+    for (int32_t x = c.left; x < c.right_end; ++x, ++point, dest += Bytes) {
       const uint32_t height = point->height;
       if (height == 0) continue;
       const int32_t t = height < kTabledHeights ? g_displacement[height][static_cast<uint8_t>(point->normal_z)]
@@ -170,16 +178,16 @@ void Refract(const Call& call, TracerLightStep light) {
       sx = ScaledOffset(t, point->normal_x) + x;
       sy = ScaledOffset(t, point->normal_y) + y;
       if (height == 1 && jitter) sx += static_cast<int32_t>(tracer::random(3)) - 1;
-      sx = Wrap(sx, w);
-      sy = Wrap(sy, h);
-      uint32_t pixel = ReadPixel<Bytes>(source + sy * pitch + sx * Bytes);
+      sx = Wrap(sx, c.surface_width);
+      sy = Wrap(sy, c.surface_height);
+      uint32_t pixel = ReadPixel<Bytes>(c.source + sy * c.pitch + sx * Bytes);
       if constexpr (kCallLighting) {
         if (height != 1) pixel = light(pixel, point);
       }
       WritePixel<Bytes>(dest, pixel);
     }
-    point += call.surface_width - call.width;
-    row += call.destination->Pitch;
+    point += c.line_delta;
+    row += c.destination_pitch;
   }
   SourceX = sx;
   SourceY = sy;
@@ -206,84 +214,109 @@ void trace32(const Call& call) { RefractWithLighting<4>(call); }
 inline uint32_t FinishChannel(uint32_t sum, bool track) { return (track ? (sum * 15) >> 4 : sum) >> 4; }
 
 template <int Bytes>
-inline uint32_t FilterPerChannel(const uint8_t* c, int32_t pitch, bool track) {
-  const uint8_t* const neighbours[8] = {c - pitch - Bytes, c - pitch, c - pitch + Bytes, c + Bytes,
-                                        c + pitch + Bytes, c + pitch, c + pitch - Bytes, c - Bytes};
-  const uint32_t rs = RShift(), gs = GShift(), bs = BShift();
-  const uint32_t centre = ReadPixel<Bytes>(c);
-  uint32_t r = 8 * ((centre >> rs) & RBitMask);
-  uint32_t g = 8 * ((centre >> gs) & GBitMask);
-  uint32_t b = 8 * ((centre >> bs) & BBitMask);
+inline uint32_t FilterPerChannel(const Call& c, const uint8_t* at, bool track) {
+  const int32_t pitch = c.pitch;
+  const uint8_t* const neighbours[8] = {at - pitch - Bytes, at - pitch, at - pitch + Bytes, at + Bytes,
+                                        at + pitch + Bytes, at + pitch, at + pitch - Bytes, at - Bytes};
+  const uint32_t centre = ReadPixel<Bytes>(at);
+  uint32_t r = 8 * ((centre >> c.rs) & c.rmask);
+  uint32_t g = 8 * ((centre >> c.gs) & c.gmask);
+  uint32_t b = 8 * ((centre >> c.bs) & c.bmask);
   for (const uint8_t* n : neighbours) {
     const uint32_t v = ReadPixel<Bytes>(n);
-    r += (v >> rs) & RBitMask;
-    g += (v >> gs) & GBitMask;
-    b += (v >> bs) & BBitMask;
+    r += (v >> c.rs) & c.rmask;
+    g += (v >> c.gs) & c.gmask;
+    b += (v >> c.bs) & c.bmask;
   }
-  return (FinishChannel(r, track) << rs) | (FinishChannel(g, track) << gs) | (FinishChannel(b, track) << bs);
+  return (FinishChannel(r, track) << c.rs) | (FinishChannel(g, track) << c.gs) | (FinishChannel(b, track) << c.bs);
 }
 
-// Byte channels at bits 0, 8 and 16: lanes 0 and 16 summed in one register, lane 8 in another.
-// Sixteen 8-bit values need 12 bits, so no lane carries into the next.
+// Byte channels at bits 0, 8 and 16: every byte gets a 16-bit lane and all lanes are summed at
+// once. Sixteen 8-bit values times 15 stay below 65536, so no lane overflows; the fourth lane is
+// dropped, which clears a 32-bit pixel's top byte.
+#if defined(__SSE2__)
 template <int Bytes>
-inline uint32_t FilterBytes(const uint8_t* c, int32_t pitch, bool track) {
-  const uint32_t centre = ReadPixel<Bytes>(c);
+inline __m128i Widen(const uint8_t* at) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(ReadPixel<Bytes>(at))), _mm_setzero_si128());
+}
+
+template <int Bytes>
+inline uint32_t FilterBytes(const Call& c, const uint8_t* at, bool track) {
+  const int32_t pitch = c.pitch;
+  __m128i sum = _mm_slli_epi16(Widen<Bytes>(at), 3);
+  const __m128i above = _mm_add_epi16(_mm_add_epi16(Widen<Bytes>(at - pitch - Bytes), Widen<Bytes>(at - pitch)),
+                                      Widen<Bytes>(at - pitch + Bytes));
+  const __m128i below = _mm_add_epi16(_mm_add_epi16(Widen<Bytes>(at + pitch - Bytes), Widen<Bytes>(at + pitch)),
+                                      Widen<Bytes>(at + pitch + Bytes));
+  const __m128i sides = _mm_add_epi16(Widen<Bytes>(at - Bytes), Widen<Bytes>(at + Bytes));
+  sum = _mm_add_epi16(_mm_add_epi16(sum, sides), _mm_add_epi16(above, below));
+  if (track) sum = _mm_srli_epi16(_mm_mullo_epi16(sum, _mm_set1_epi16(15)), 4);
+  sum = _mm_srli_epi16(sum, 4);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) & 0x00FFFFFF;
+}
+#else
+template <int Bytes>
+inline uint32_t FilterBytes(const Call& c, const uint8_t* at, bool track) {
+  // Lanes 0 and 16 in one register, lane 8 in another.
+  const int32_t pitch = c.pitch;
+  const uint32_t centre = ReadPixel<Bytes>(at);
   uint32_t outer = 8 * (centre & 0x00FF00FF);
   uint32_t middle = 8 * ((centre >> 8) & 0xFF);
-  auto add = [&](const uint8_t* at) {
-    const uint32_t v = ReadPixel<Bytes>(at);
+  for (const uint8_t* n : {at - pitch - Bytes, at - pitch, at - pitch + Bytes, at + Bytes, at + pitch + Bytes,
+                           at + pitch, at + pitch - Bytes, at - Bytes}) {
+    const uint32_t v = ReadPixel<Bytes>(n);
     outer += v & 0x00FF00FF;
     middle += (v >> 8) & 0xFF;
-  };
-  add(c - pitch - Bytes), add(c - pitch), add(c - pitch + Bytes), add(c + Bytes);
-  add(c + pitch + Bytes), add(c + pitch), add(c + pitch - Bytes), add(c - Bytes);
+  }
   return (FinishChannel(outer >> 16, track) << 16) | (FinishChannel(middle, track) << 8) |
          FinishChannel(outer & 0xFFFF, track);
 }
+#endif
 
 // 16-bit pixel spread as (p | p << 16) & mask: three channels apart by at least four free bits.
-inline uint32_t FilterSpread(const uint8_t* c, int32_t pitch, bool track) {
-  const uint32_t mask = g_spread_mask;
-  auto spread = [mask](const uint8_t* at) {
-    const uint32_t v = ReadPixel<2>(at);
+inline uint32_t FilterSpread(const Call& c, const uint8_t* at, bool track) {
+  const int32_t pitch = c.pitch;
+  const uint32_t mask = c.spread_mask;
+  auto spread = [mask](const uint8_t* p) {
+    const uint32_t v = ReadPixel<2>(p);
     return (v | (v << 16)) & mask;
   };
-  uint32_t sum = 8 * spread(c);
-  sum += spread(c - pitch - 2) + spread(c - pitch) + spread(c - pitch + 2) + spread(c + 2);
-  sum += spread(c + pitch + 2) + spread(c + pitch) + spread(c + pitch - 2) + spread(c - 2);
-  const uint32_t rs = RShift(), gs = GShift() + 16, bs = BShift();
-  const uint32_t r = FinishChannel((sum >> rs) & (RBitMask * 16 + 15), track);
-  const uint32_t g = FinishChannel((sum >> gs) & (GBitMask * 16 + 15), track);
-  const uint32_t b = FinishChannel((sum >> bs) & (BBitMask * 16 + 15), track);
-  return (r << RShift()) | (g << GShift()) | (b << BShift());
+  uint32_t sum = 8 * spread(at);
+  sum += spread(at - pitch - 2) + spread(at - pitch) + spread(at - pitch + 2) + spread(at + 2);
+  sum += spread(at + pitch + 2) + spread(at + pitch) + spread(at + pitch - 2) + spread(at - 2);
+  const uint32_t r = FinishChannel((sum >> c.rs) & (c.rmask * 16 + 15), track);
+  const uint32_t g = FinishChannel((sum >> (c.gs + 16)) & (c.gmask * 16 + 15), track);
+  const uint32_t b = FinishChannel((sum >> c.bs) & (c.bmask * 16 + 15), track);
+  return (r << c.rs) | (g << c.gs) | (b << c.bs);
 }
 
 template <int Bytes, ChannelPacking kPacking>
-void AntiAliasWith(const Call& call) {
-  const int32_t pitch = SurfacePitch;
-  const SurfacePoint* point = call.points;
-  uint8_t* row = DestStartLFB;
-  for (int32_t y = call.top; y < call.top + call.height; ++y) {
+void AntiAliasWith(const Call& shared) {
+  const Call c = shared;
+  const SurfacePoint* point = c.points;
+  uint8_t* row = c.destination_start;
+  uint8_t height = PointHeight;
+  for (int32_t y = c.top; y < c.bottom_end; ++y) {
     uint8_t* dest = row;
-    const bool inner_row = y >= 1 && y < SurfaceHeight;
-    for (int32_t x = call.left; x < call.left + call.width; ++x, ++point, dest += Bytes) {
-      const uint8_t height = point->height;
-      if (height == 0) continue;
-      PointHeight = height;
-      if (!inner_row || x < 1 || x >= SurfaceWidth) continue;
+    const bool inner_row = y >= 1 && y < c.inner_height;
+    for (int32_t x = c.left; x < c.right_end; ++x, ++point, dest += Bytes) {
+      if (point->height == 0) continue;
+      height = point->height;
+      if (!inner_row || x < 1 || x >= c.inner_width) continue;
       const bool track = height == 1;
       uint32_t filtered;
       if constexpr (kPacking == ChannelPacking::kBytes)
-        filtered = FilterBytes<Bytes>(dest, pitch, track);
+        filtered = FilterBytes<Bytes>(c, dest, track);
       else if constexpr (kPacking == ChannelPacking::kSpread)
-        filtered = FilterSpread(dest, pitch, track);
+        filtered = FilterSpread(c, dest, track);
       else
-        filtered = FilterPerChannel<Bytes>(dest, pitch, track);
+        filtered = FilterPerChannel<Bytes>(c, dest, track);
       WritePixel<Bytes>(dest, filtered);
     }
-    point += call.surface_width - call.width;
-    row += pitch;
+    point += c.line_delta;
+    row += c.pitch;
   }
+  PointHeight = height;
 }
 
 void anti_alias16(const Call& call) {
@@ -307,24 +340,23 @@ void anti_alias32(const Call& call) { AntiAliasBytesOrNot<4>(call); }
 // [SECTION] Track pass
 
 template <int Bytes>
-void Darken(const Call& call) {
-  const int32_t pitch = SurfacePitch;
-  const uint32_t rs = RShift(), gs = GShift(), bs = BShift();
-  const SurfacePoint* point = call.points;
-  uint8_t* row = DestStartLFB;
-  for (int32_t y = call.top; y < call.top + call.height; ++y) {
+void Darken(const Call& shared) {
+  const Call c = shared;
+  const SurfacePoint* point = c.points;
+  uint8_t* row = c.destination_start;
+  for (int32_t y = c.top; y < c.bottom_end; ++y) {
     uint8_t* dest = row;
-    const bool inner_row = y >= 1 && y < SurfaceHeight;
-    for (int32_t x = call.left; x < call.left + call.width; ++x, ++point, dest += Bytes) {
-      if (point->height != 1 || !inner_row || x < 1 || x >= SurfaceWidth) continue;
+    const bool inner_row = y >= 1 && y < c.inner_height;
+    for (int32_t x = c.left; x < c.right_end; ++x, ++point, dest += Bytes) {
+      if (point->height != 1 || !inner_row || x < 1 || x >= c.inner_width) continue;
       const uint32_t v = ReadPixel<Bytes>(dest);
-      const uint32_t r = ((((v >> rs) & RBitMask) * 15) >> 4) << rs;
-      const uint32_t g = ((((v >> gs) & GBitMask) * 15) >> 4) << gs;
-      const uint32_t b = ((((v >> bs) & BBitMask) * 15) >> 4) << bs;
+      const uint32_t r = ((((v >> c.rs) & c.rmask) * 15) >> 4) << c.rs;
+      const uint32_t g = ((((v >> c.gs) & c.gmask) * 15) >> 4) << c.gs;
+      const uint32_t b = ((((v >> c.bs) & c.bmask) * 15) >> 4) << c.bs;
       WritePixel<Bytes>(dest, r | g | b);
     }
-    point += call.surface_width - call.width;
-    row += pitch;
+    point += c.line_delta;
+    row += c.pitch;
   }
 }
 
@@ -407,7 +439,11 @@ extern "C" void _trace(int32_t left, int32_t top, int32_t right, int32_t bottom,
   SurfaceHeight = source->SurfHeight - 1;
   PrepareDisplacementTable();
 
-  const Call call{left, top, Width, Height, points, surface_width, surface_height, destination, source};
+  const Call call{left,          top,           right + 1,     bottom + 1,          points,
+                  LineDelta,     surface_width, surface_height, destination->Pitch, SurfacePitch,
+                  SourceLFB,     DestStartLFB,  SurfaceWidth,   SurfaceHeight,      RShift(),
+                  GShift(),      BShift(),      RBitMask,       GBitMask,           BBitMask,
+                  g_spread_mask};
   refract(call);
   if (filter != nullptr) (_tracer_anti_alias != 0 ? filter : darken)(call);
 
