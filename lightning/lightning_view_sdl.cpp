@@ -34,21 +34,20 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 
-// White texels whose alpha is the bitmap's pixel value (its grey level), row 0 at the top.
-std::vector<uint32_t> TexelsFromBitmap(std::span<const uint8_t> bitmap, int& width, int& height) {
+// The bitmap's pixel values (its grey levels), row 0 at the top.
+std::vector<uint8_t> AlphaFromBitmap(std::span<const uint8_t> bitmap, int& width, int& height) {
   SDL_RWops* stream = SDL_RWFromConstMem(bitmap.data(), static_cast<int>(bitmap.size()));
   Check(stream != nullptr);
   std::unique_ptr<SDL_Surface, SurfaceDeleter> picture(SDL_LoadBMP_RW(stream, 1));
   Check(picture != nullptr && picture->format->BitsPerPixel == 8);
   width = picture->w;
   height = picture->h;
-  std::vector<uint32_t> texels(static_cast<size_t>(width) * height);
+  std::vector<uint8_t> alpha(static_cast<size_t>(width) * height);
   SurfaceLock lock(picture.get());
-  for (int y = 0; y < height; ++y) {
-    const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
-    for (int x = 0; x < width; ++x) texels[y * width + x] = uint32_t{row[x]} << 24 | 0x00FFFFFFu;
-  }
-  return texels;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&alpha[static_cast<size_t>(y) * width],
+                static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch, width);
+  return alpha;
 }
 
 std::span<const uint8_t> TextureResource() {
@@ -68,15 +67,21 @@ LightningView::LightningView(SDL_Surface* target, std::span<const uint8_t> textu
   target_.reset(target);
   device_.reset(SDL_CreateSoftwareRenderer(target));
   Check(device_ != nullptr);
-  int width = 0;
-  int height = 0;
-  const std::vector<uint32_t> texels = TexelsFromBitmap(texture_bitmap, width, height);
+  texture_alpha_ = AlphaFromBitmap(texture_bitmap, texture_width_, texture_height_);
+  // White texels carrying the bitmap's values as alpha.
+  std::vector<uint32_t> texels(texture_alpha_.size());
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint32_t{texture_alpha_[i]} << 24 | 0x00FFFFFFu;
   texture_.reset(SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STATIC, width, height));
+                                   SDL_TEXTUREACCESS_STATIC, texture_width_, texture_height_));
   Check(texture_ != nullptr);
-  Check(SDL_UpdateTexture(texture_.get(), nullptr, texels.data(), width * 4) == 0);
+  Check(SDL_UpdateTexture(texture_.get(), nullptr, texels.data(), texture_width_ * 4) == 0);
   Check(SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_ADD) == 0);
+  const SDL_PixelFormat& format = *target->format;
+  own_rasterizer_ = IsLightningRasterFormat(format.BytesPerPixel, format.Rmask, format.Gmask,
+                                            format.Bmask);
 }
+
+void LightningView::UseSdlRasterizer() { own_rasterizer_ = false; }
 
 void LightningView::SetLightning(ILightning* bolt) {
   bolt_ = bolt;
@@ -84,6 +89,8 @@ void LightningView::SetLightning(ILightning* bolt) {
   bounds_ = MeshBounds(mesh_);
   geometry_.clear();
   geometry_.reserve(mesh_.vertices.size());
+  raster_vertices_.clear();
+  raster_vertices_.reserve(mesh_.vertices.size());
   for (size_t i = 0; i < mesh_.vertices.size(); ++i) {
     const LightningVertex& vertex = mesh_.vertices[i];
     const SDL_Color color{static_cast<uint8_t>(vertex.diffuse >> 16),
@@ -97,6 +104,7 @@ void LightningView::SetLightning(ILightning* bolt) {
     const float nudge = i % kLightningVerticesPerPiece < 2 ? kAxisAlignmentBreak : 0.0f;
     geometry_.push_back(
         {{vertex.sx + nudge, vertex.sy + nudge}, color, {vertex.tu, vertex.tv}});
+    raster_vertices_.push_back({vertex.sx + nudge, vertex.sy + nudge, vertex.tu, vertex.tv});
   }
 }
 
@@ -105,7 +113,16 @@ void LightningView::Draw() {
   drawn_ = false;
   if (!bolt_->IsVisible()) return;
   SaveBackground();
-  if (!mesh_.indices.empty()) {
+  if (!mesh_.indices.empty() && own_rasterizer_) {
+    SDL_Surface* target = target_.get();
+    SurfaceLock lock(target);
+    const SDL_PixelFormat& format = *target->format;
+    const LightningRasterTarget pixels{static_cast<uint8_t*>(target->pixels), target->pitch,
+                                       target->w, target->h, format.Rshift, format.Gshift,
+                                       format.Bshift, format.Amask != 0};
+    RasterizeLightningTriangles(pixels, {texture_alpha_.data(), texture_width_, texture_height_},
+                                raster_vertices_, mesh_.indices, bolt_->GetColor());
+  } else if (!mesh_.indices.empty()) {
     Check(SDL_RenderGeometryRaw(device_.get(), texture_.get(), &geometry_[0].position.x, sizeof(SDL_Vertex),
                                 &geometry_[0].color, sizeof(SDL_Vertex),
                                 &geometry_[0].tex_coord.x, sizeof(SDL_Vertex),

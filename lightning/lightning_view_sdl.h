@@ -7,7 +7,9 @@
 //     additively;
 //   - SetLightning builds the bolt's mesh once (lightning_mesh.h);
 //   - Draw, when the bolt is visible, copies away the mesh's bounding rectangle clipped to the
-//     surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating;
+//     surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating.
+//     On 32-bit targets with 8-bit channels the triangles go through lightning_rasterizer.h,
+//     which gives SDL's result pixel for pixel at a fraction of its cost; elsewhere through SDL;
 //   - RestoreBackground copies that rectangle back when Draw drew.
 // Every failure of SDL raises DX5::Error with the generic failure code kRendererFailure.
 // Not provided: palettes (an 8-bit target is blended on its indices, as SDL does).
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "lightning/lightning_mesh.h"
+#include "lightning/lightning_rasterizer.h"
 #include "lightning/lightning_view.h"
 
 // E_FAIL: SDL reports no result codes of its own.
@@ -43,6 +46,8 @@ class LightningView final : public ILightningView {
 
   // The rectangle Draw saved last, inside the target (empty when nothing was saved).
   const LightningBounds& GetSavedBounds() const { return saved_bounds_; }
+  // Draws through SDL's renderer on every target (tests compare the two rasterisers).
+  void UseSdlRasterizer();
 
  private:
   void SaveBackground();
@@ -62,6 +67,12 @@ class LightningView final : public ILightningView {
   std::vector<uint8_t> background_;
   LightningBounds saved_bounds_{0, 0, 0, 0};
   LightningMesh mesh_;
-  std::vector<SDL_Vertex> geometry_;  // the mesh in the form SDL_RenderGeometry takes
   LightningBounds bounds_{0, 0, 0, 0};
+  // The mesh as the rasteriser takes it: SDL's where SDL draws, ours on 32-bit targets.
+  std::vector<SDL_Vertex> geometry_;
+  std::vector<LightningRasterVertex> raster_vertices_;
+  std::vector<uint8_t> texture_alpha_;
+  int32_t texture_width_ = 0;
+  int32_t texture_height_ = 0;
+  bool own_rasterizer_ = false;
 };

@@ -279,3 +279,61 @@ TEST(LightningViewResource, TheProgramsTextureResourceIsTheCommittedBitmap) {
 }
 
 }  // namespace
+
+#include "lightning/lightning_generator.h"
+#include "platform/random.h"
+
+namespace {
+
+// Our rasteriser against SDL's, on grown bolts in random colours over a busy picture, some of
+// them reaching past the edges: every byte of the frame must be the same.
+TEST(LightningRasterizer, MatchesSdlByteForByte) {
+  const std::vector<uint8_t> texture = TextureFile();
+  const Uint32 formats[] = {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_ARGB8888,
+                            SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGRX8888};
+  int compared = 0;
+  for (Uint32 format : formats) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " seed " << seed);
+      Random::Seed(seed);
+      const int32_t colors[] = {0x00FFFFFF, 0x007F7FFF, 0x00FFED7F, 0x00102030, 0x00FC7FFF};
+      const auto start_x = static_cast<float>(Random::Next() % 400 - 50);
+      auto bolt = LightningGenerator(LightningGeneratorParameters{}
+                                         .SetDefaults()
+                                         .SetStart(start_x, 0)
+                                         .SetYLimit(240)
+                                         .SetColor(colors[seed % 5]))
+                      .Generate();
+      bolt->SetVisible(true);
+
+      Surface ours = MakeSurface(320, 240, format);
+      FillNoise(ours.get());
+      Surface sdl = MakeSurface(320, 240, format);
+      std::memcpy(sdl->pixels, ours->pixels, static_cast<size_t>(ours->pitch) * ours->h);
+      const std::vector<uint8_t> before = Bytes(ours.get());
+      {
+        LightningView view(ours.get(), texture);
+        view.SetLightning(bolt.get());
+        view.Draw();
+      }
+      {
+        LightningView view(sdl.get(), texture);
+        view.UseSdlRasterizer();
+        view.SetLightning(bolt.get());
+        view.Draw();
+      }
+      ASSERT_NE(Bytes(sdl.get()), before);
+      const std::vector<uint8_t> a = Bytes(ours.get()), b = Bytes(sdl.get());
+      size_t first_difference = 0;
+      while (first_difference < a.size() && a[first_difference] == b[first_difference])
+        ++first_difference;
+      ASSERT_EQ(first_difference, a.size())
+          << "first difference at x " << first_difference % ours->pitch / 4 << " y "
+          << first_difference / ours->pitch;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 24);
+}
+
+}  // namespace
