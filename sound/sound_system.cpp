@@ -38,16 +38,11 @@ SoundSystem& GetSoundSystem() {
 void SoundSystem::SetEnabled(bool enabled) { enabled_ = enabled && IsAudioAvailable(); }
 
 std::unique_ptr<ISoundBuffer> SoundSystem::CreateSoundBuffer(int resourceId, uint32_t caps) {
-  if (!enabled_) return std::make_unique<SilentSoundBuffer>();
-  const auto id = static_cast<uint16_t>(resourceId);
-  return CreateSoundBuffer(std::span(Resources::GetData(id), Resources::GetDataSize(id)), caps);
-}
-
-std::unique_ptr<ISoundBuffer> SoundSystem::CreateSoundBuffer(std::span<const uint8_t> oggVorbis,
-                                                             uint32_t caps) {
+  // Enabled implies an opened device, which is kept; the test is for safety only.
   IAudioDevice* device = enabled_ ? GetAudioDevice() : nullptr;
   if (device == nullptr) return std::make_unique<SilentSoundBuffer>();
-  return device->CreateBuffer(DecodeClip(oggVorbis), caps);
+  const auto id = static_cast<uint16_t>(resourceId);
+  return device->CreateBuffer(DecodeClip({Resources::GetData(id), Resources::GetDataSize(id)}), caps);
 }
 
 }  // namespace Sound

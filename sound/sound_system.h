@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "sound/sound_buffer.h"
 
@@ -30,8 +29,8 @@ class SoundSystem {
   // Switching on takes effect only when an audio device exists.
   void SetEnabled(bool enabled);
 
+  // Owned by the caller. caps: BufferCaps flags.
   std::unique_ptr<ISoundBuffer> CreateSoundBuffer(int resourceId, uint32_t caps);
-  std::unique_ptr<ISoundBuffer> CreateSoundBuffer(std::span<const uint8_t> oggVorbis, uint32_t caps);
 
  private:
   bool enabled_;

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The saver's sound end to end: the real program full screen under Xvfb, its audio recorded by
+# OpenAL Soft's wave backend, screenshots of the lightning, all in a temporary home.
+#
+#   saver_sound_e2e.sh <pluvo-screen-saver> <write_test_configuration>
+#
+# 1. Gradual rain at density 10: the rain's level rises in steps of 4 dB a second (the volume
+#    curve is linear in decibels) for about nine seconds, then stays.
+# 2. One strike on quiet rain: a clap starts with it, louder in the channel on the bolt's side
+#    (the bolt's top found in the screenshots).
+# 3. Sound switched off: the recording is digital silence.
+set -euo pipefail
+
+saver="$1"
+configure="$2"
+work="$(mktemp -d)"
+xvfb_pid=""
+saver_pid=""
+cleanup() {
+  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset XSCREENSAVER_WINDOW
+
+width=640
+height=480
+for display in $(seq 71 140); do
+  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
+done
+Xvfb ":$display" -screen 0 "${width}x${height}x24" -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+export DISPLAY=":$display"
+
+# run_saver <name> <seconds> <settings...>: runs the saver, recording to $work/<name>.wav.
+run_saver() {
+  local name="$1" seconds="$2"
+  shift 2
+  rm -rf "$XDG_CONFIG_HOME/Veltrane"
+  "$configure" "$@"
+  printf '[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n[wave]\nfile=%s\n' \
+    "$work/$name.wav" >"$work/$name.conf"
+  ALSOFT_CONF="$work/$name.conf" ALSOFT_DRIVERS=wave "$saver" /s >"$work/$name.log" 2>&1 &
+  saver_pid=$!
+  START_NS=$(date +%s%N)
+}
+stop_saver() {
+  kill -TERM "$saver_pid"
+  wait "$saver_pid" || fail "the saver ended with an error: $(cat "$work"/*.log)"
+  saver_pid=""
+}
+# level <file> <start s> <length s> [channel]: RMS level in dB (-inf for digital silence).
+level() {
+  local remix=()
+  [ $# -ge 4 ] && remix=(remix "$4")
+  sox "$1" -n trim "$2" "$3" "${remix[@]}" stats 2>&1 | awk '/^RMS lev dB/ {print $4; exit}'
+}
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !((a == "-inf" ? -999 : a) < b) }'; }
+
+# 1. The rain swells with the density.
+run_saver ramp 15 density=10 gradual=1 lightning=0 sound=1 rain-volume=1
+sleep 15
+stop_saver
+ramp="$work/ramp.wav"
+[ -s "$ramp" ] || fail "nothing was recorded"
+levels=()
+for t in $(seq 0 0.5 13.5); do levels+=("$(level "$ramp" "$t" 0.5)"); done
+echo "rain levels every 0.5 s: ${levels[*]}"
+full="${levels[-1]}"
+awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
+  n = split(list, v, " ");
+  for (i = 1; i <= n; ++i) if (v[i] == "-inf") v[i] = -999;
+  first = 0; reached = 0; distinct = 0; last = -999;
+  for (i = 1; i <= n; ++i) {
+    if (!first && v[i] > full - 38) first = i;
+    if (!reached && v[i] > full - 2) reached = i;
+    if (i > 1 && v[i] < v[i - 1] - 2.5) { print "the level fell at window " i; exit 1 }
+    if (v[i] > -900 && v[i] > last + 2.5) { ++distinct; last = v[i] }
+  }
+  if (!first || !reached) { print "no ramp found"; exit 1 }
+  seconds = (reached - first) / 2;
+  if (seconds < 7 || seconds > 11) { print "the ramp took " seconds " s, not about 9"; exit 1 }
+  if (distinct < 6) { print "only " distinct " steps"; exit 1 }
+}' || fail "the rain level did not rise step by step"
+
+# 2. A strike sounds a clap on the bolt's side.
+run_saver strike 7 density=10 gradual=0 lightning=1 min-delay=3 delay-spread=0 sound=1 \
+  rain-volume=0.05 thunder-volume=1
+shot=0
+while [ $(( ($(date +%s%N) - START_NS) / 1000000 )) -lt 5500 ]; do
+  import -display "$DISPLAY" -window root "$work/shot-$(printf %03d $shot).png" 2>/dev/null || true
+  shot=$((shot + 1))
+done
+sleep 1.5
+stop_saver
+strike="$work/strike.wav"
+# The bolt: the screenshot with the most bright new pixels against the first one; its origin is
+# where they are in the top rows.
+best=""
+best_count=0
+for f in "$work"/shot-*.png; do
+  count=$(convert "$f" "$work/shot-000.png" -compose minus -composite -colorspace gray \
+    -threshold 50% -format '%[fx:int(mean*w*h)]' info:)
+  if [ "$count" -gt "$best_count" ]; then best_count=$count; best="$f"; fi
+done
+[ "$best_count" -gt 200 ] || fail "no bolt in the screenshots"
+bolt_x=$(convert "$best" "$work/shot-000.png" -compose minus -composite -colorspace gray \
+  -threshold 50% -crop "${width}x$((height / 10))+0+0" +repage -trim -format '%[fx:page.x+w/2]' info:)
+echo "bolt at x = $bolt_x of $width"
+# The clap: the first 0.1 s window that jumps 15 dB above the quiet rain.
+quiet=$(level "$strike" 0.5 1)
+onset=""
+for t in $(seq 1 0.1 6.5); do
+  if ! below "$(level "$strike" "$t" 0.1)" "$(awk -v q="$quiet" 'BEGIN{print (q=="-inf"?-999:q)+15}')"; then
+    onset=$t
+    break
+  fi
+done
+[ -n "$onset" ] || fail "no thunder after the strike"
+left=$(level "$strike" "$onset" 1 1)
+right=$(level "$strike" "$onset" 1 2)
+echo "clap at $onset s: left $left dB, right $right dB"
+if awk -v x="$bolt_x" -v w="$width" 'BEGIN { exit !(x < w / 2) }'; then
+  below "$right" "$left" || fail "bolt on the left, clap louder on the right"
+else
+  below "$left" "$right" || fail "bolt on the right, clap louder on the left"
+fi
+
+# 3. Sound off: silence.
+run_saver silent 4 density=10 gradual=0 lightning=1 min-delay=1 delay-spread=0 sound=0
+sleep 4
+stop_saver
+peak=$(sox "$work/silent.wav" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4; exit}')
+[ "$peak" = "-inf" ] || fail "sound switched off, yet the recording peaks at $peak dB"
+echo "PASS"
