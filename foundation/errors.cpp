@@ -46,14 +46,21 @@ std::string WalkFramePointers(uintptr_t frame) {
   return trace;
 }
 
-// Our own frame (the constructor below) and the frame of the helper are not part of the trace.
-constexpr int kOwnFrames = 2;
-
-[[gnu::noinline]] std::string TraceOfCaller(int framesToSkip) {
-  std::array<void*, kMaxTraceFrames + kOwnFrames> frames{};
+// As in a frame-pointer walk from the constructing code's frame, the first address is the
+// return into that code's caller. The constructing code is found by the return address into it
+// rather than by counting frames, which tail calls and inlining would upset.
+[[gnu::noinline]] std::string TraceAbove(const void* returnIntoConstructingCode, int framesToSkip) {
+  std::array<void*, kMaxTraceFrames + 8> frames{};
   const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
+  int start = 3;  // this helper, the constructor, the constructing code
+  for (int i = 0; i < count; ++i) {
+    if (frames[i] == returnIntoConstructingCode) {
+      start = i + 1;
+      break;
+    }
+  }
   std::string trace;
-  for (int i = kOwnFrames + (framesToSkip > 0 ? framesToSkip : 0); i < count; ++i) {
+  for (int i = start + (framesToSkip > 0 ? framesToSkip : 0); i < count; ++i) {
     AppendAddress(trace, reinterpret_cast<uintptr_t>(frames[i]));
   }
   return trace;
@@ -61,8 +68,10 @@ constexpr int kOwnFrames = 2;
 
 }  // namespace
 
-VerboseError::VerboseError(std::string message, int framesToSkip)
-    : BasicError(std::move(message)), trace_(TraceOfCaller(framesToSkip)) {}
+// Not inlined, so that its return address is the constructing code's.
+[[gnu::noinline]] VerboseError::VerboseError(std::string message, int framesToSkip)
+    : BasicError(std::move(message)),
+      trace_(TraceAbove(__builtin_return_address(0), framesToSkip)) {}
 
 VerboseError::VerboseError(std::string message, const SystemExceptionRecord& record)
     : BasicError(std::move(message)),

@@ -27,7 +27,7 @@ class MemoryStream {
   void Fail() { failed_ = true; }
 
   bool Read(void* out, size_t size) {
-    if (size > Remaining()) {
+    if (failed_ || size > Remaining()) {
       failed_ = true;
       return false;
     }

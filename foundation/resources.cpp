@@ -70,18 +70,19 @@ void ForEachLine(std::string_view table, Visit visit) {
   }
 }
 
-// The texts of the current module, parsed once. A new instance parses its own table.
+// The texts of the current module's table, parsed once per table.
 const std::map<uint16_t, std::string>& Strings() {
-  static const Module* parsedFor = nullptr;
+  static std::string_view parsedTable;
+  static bool parsed = false;
   static std::map<uint16_t, std::string> strings;
-  if (parsedFor != gInstance) {
+  const std::string_view table = gInstance != nullptr ? gInstance->stringTable : std::string_view();
+  if (!parsed || table.data() != parsedTable.data() || table.size() != parsedTable.size()) {
     strings.clear();
-    if (gInstance != nullptr) {
-      ForEachLine(gInstance->stringTable, [](size_t, ParsedLine parsed) {
-        if (parsed.ok) strings[parsed.id] = std::move(parsed.text);
-      });
-    }
-    parsedFor = gInstance;
+    ForEachLine(table, [](size_t, ParsedLine line) {
+      if (line.ok) strings[line.id] = std::move(line.text);
+    });
+    parsedTable = table;
+    parsed = true;
   }
   return strings;
 }

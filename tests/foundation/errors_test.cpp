@@ -71,7 +71,17 @@ TEST(StructuredExceptionTest, TranslatorThrowsTheStructuredException) {
   }
 }
 
-[[gnu::noinline]] VerboseError MakeError(int skip) { return VerboseError("x", skip); }
+uintptr_t gReturnIntoCaller = 0;
+
+[[gnu::noinline]] VerboseError MakeError(int skip) {
+  gReturnIntoCaller = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  return VerboseError("x", skip);
+}
+[[gnu::noinline]] VerboseError CallMakeError(int skip) {
+  VerboseError error = MakeError(skip);
+  asm volatile("");  // keeps the call from becoming a tail call
+  return error;
+}
 
 bool IsTraceText(const std::string& trace) {
   if (trace.empty() || trace.back() != ' ' || trace.find("  ") != std::string::npos) return false;
@@ -80,13 +90,30 @@ bool IsTraceText(const std::string& trace) {
 
 TEST(VerboseErrorTest, TraceIsTheReturnAddressesInUpperCaseHex) {
   std::vector<VerboseError> errors;
-  for (int skip : {0, 1}) errors.push_back(MakeError(skip));  // same call sites for both
+  for (int skip : {0, 1}) errors.push_back(CallMakeError(skip));  // same call sites for both
   const std::string& full = errors[0].GetTrace();
   EXPECT_TRUE(IsTraceText(full)) << full;
+  // The trace starts at the return into the caller of the code that built the error.
+  EXPECT_EQ(std::stoull(full.substr(0, full.find(' ')), nullptr, 16), gReturnIntoCaller) << full;
   // Skipping one frame drops exactly the first address.
   EXPECT_EQ(errors[1].GetTrace(), full.substr(full.find(' ') + 1));
   VerboseError copy = errors[0];
   EXPECT_EQ(copy.GetTrace(), full);
+}
+
+[[gnu::noinline]] void FailingWrapper() {
+  gReturnIntoCaller = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  throw DX5::Error(static_cast<int32_t>(0x887601C2));
+}
+
+TEST(VerboseErrorTest, DirectXErrorTraceStartsAtTheCallerOfTheFailingWrapper) {
+  try {
+    FailingWrapper();
+    asm volatile("");
+  } catch (const DX5::Error& error) {
+    const std::string& trace = error.GetTrace();
+    EXPECT_EQ(std::stoull(trace.substr(0, trace.find(' ')), nullptr, 16), gReturnIntoCaller) << trace;
+  }
 }
 
 // Frames laid out as the processor leaves them: each holds the caller's frame and the return
