@@ -29,23 +29,28 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// Splits "Software\A\B" into the folders below the root; false if the path is not one of ours.
-bool SplitKeyPath(std::string_view subKey, std::vector<std::string>& components) {
-  size_t start = 0;
-  bool first = true;
-  for (;;) {
+// Splits `root`\"Software\A\B" into the root's folder and the folders below it; 0 or an errno.
+int SplitKey(Root root, std::string_view subKey, std::string& base,
+             std::vector<std::string>& components) {
+  base = SoftwareFolder(root);
+  if (base.empty()) return ENOENT;
+  const size_t firstSeparator = subKey.find('\\');
+  // The registry compares names without regard to case.
+  if (!EqualsIgnoringCase(subKey.substr(0, firstSeparator), kSoftware)) return EINVAL;
+  if (firstSeparator == std::string_view::npos) return 0;
+  for (size_t start = firstSeparator + 1;;) {
     const size_t end = subKey.find('\\', start);
     const std::string_view part = subKey.substr(start, end == std::string_view::npos ? end : end - start);
-    if (first) {
-      if (!EqualsIgnoringCase(part, kSoftware)) return false;  // as the registry compares
-      first = false;
-    } else {
-      if (!IsSafeName(part)) return false;
-      components.emplace_back(part);
-    }
-    if (end == std::string_view::npos) return true;
+    if (!IsSafeName(part)) return EINVAL;
+    components.emplace_back(part);
+    if (end == std::string_view::npos) return 0;
     start = end + 1;
   }
+}
+
+std::string Join(std::string path, const std::vector<std::string>& components) {
+  for (const std::string& component : components) path += "/" + component;
+  return path;
 }
 
 int OpenDirectory(int at, const std::string& path) {
@@ -116,22 +121,18 @@ void Key::Close() {
 
 int OpenKeyForReading(Root root, std::string_view subKey, Key& key) {
   key.Close();
+  std::string base;
   std::vector<std::string> components;
-  const std::string base = SoftwareFolder(root);
-  if (base.empty()) return ENOENT;
-  if (!SplitKeyPath(subKey, components)) return EINVAL;
-  std::string path = base;
-  for (const std::string& component : components) path += "/" + component;
-  key.fd_ = OpenDirectory(AT_FDCWD, path);
+  if (const int error = SplitKey(root, subKey, base, components); error != 0) return error;
+  key.fd_ = OpenDirectory(AT_FDCWD, Join(base, components));
   return key.fd_ < 0 ? Fail(key) : 0;
 }
 
 int CreateKey(Root root, std::string_view subKey, Key& key) {
   key.Close();
+  std::string base;
   std::vector<std::string> components;
-  const std::string base = SoftwareFolder(root);
-  if (base.empty()) return ENOENT;
-  if (!SplitKeyPath(subKey, components)) return EINVAL;
+  if (const int error = SplitKey(root, subKey, base, components); error != 0) return error;
   // The root folder itself may be missing on a fresh account (~/.config).
   if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   key.fd_ = OpenDirectory(AT_FDCWD, base);
@@ -209,13 +210,11 @@ int SetValue(const Key& key, std::string_view valueName, std::span<const uint8_t
 }
 
 int DeleteEmptyKey(Root root, std::string_view subKey) {
+  std::string base;
   std::vector<std::string> components;
-  const std::string base = SoftwareFolder(root);
-  if (base.empty()) return ENOENT;
-  if (!SplitKeyPath(subKey, components) || components.empty()) return EINVAL;
-  std::string path = base;
-  for (const std::string& component : components) path += "/" + component;
-  return rmdir(path.c_str()) == 0 ? 0 : errno;
+  if (const int error = SplitKey(root, subKey, base, components); error != 0) return error;
+  if (components.empty()) return EINVAL;
+  return rmdir(Join(base, components).c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace Registry
