@@ -17,6 +17,11 @@ int64_t Cross(const Point& a, const Point& b, int64_t cx, int64_t cy) {
   return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
 }
 
+// Below this extent (in fixed units, on every side of a triangle's box) and with a texture of at
+// most 256 x 256, every weight and numerator fits 32 bits, whose division is much cheaper.
+constexpr int64_t kSmallTriangleExtent = 1024;
+constexpr int32_t kSmallTextureSize = 256;
+
 // The top-left rule: pixels on a top or left edge belong to the triangle, others to its
 // neighbour, so that shared edges are drawn once.
 bool IsTopLeft(const Point& a, const Point& b, bool clockwise) {
@@ -24,61 +29,145 @@ bool IsTopLeft(const Point& a, const Point& b, bool clockwise) {
   return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
-int64_t FloorDiv(int64_t numerator, int64_t denominator) {  // denominator > 0
-  const int64_t quotient = numerator / denominator;
+template <typename Int>
+Int FloorDiv(Int numerator, Int denominator) {  // denominator > 0
+  const Int quotient = numerator / denominator;
   return quotient * denominator > numerator ? quotient - 1 : quotient;
 }
 
-int64_t CeilDiv(int64_t numerator, int64_t denominator) {  // denominator > 0
-  return -FloorDiv(-numerator, denominator);
+template <typename Int>
+Int CeilDiv(Int numerator, Int denominator) {  // denominator > 0
+  return -FloorDiv<Int>(-numerator, denominator);
 }
 
 // A value (w0 * a + w1 * b + c) / area along a row, stepped one pixel at a time without
-// dividing: quotient and remainder of a non-negative numerator.
+// dividing: quotient and remainder of a non-negative numerator. The step's own quotient and
+// remainder are the triangle's, worked out once.
+template <typename Int>
+struct Step {
+  Step(Int step, Int area) : quotient(step / area), remainder(step % area) {}
+  Int quotient;
+  Int remainder;
+};
+
+template <typename Int>
 class SteppedQuotient {
  public:
-  SteppedQuotient(int64_t numerator, int64_t step, int64_t area)
-      : quotient_(numerator / area),
-        remainder_(numerator % area),
-        step_quotient_(step / area),
-        step_remainder_(step % area),
-        area_(area) {}
-  int64_t value() const { return quotient_; }
-  void Step() {
-    quotient_ += step_quotient_;
-    remainder_ += step_remainder_;
-    if (remainder_ >= area_) {
-      remainder_ -= area_;
-      ++quotient_;
-    } else if (remainder_ < 0) {
-      remainder_ += area_;
-      --quotient_;
-    }
+  SteppedQuotient(Int numerator, const Step<Int>& step, Int area)
+      : quotient_(numerator / area), remainder_(numerator % area), step_(step), area_(area) {}
+  Int value() const { return quotient_; }
+  void Advance() {
+    // Branch-free: which way the remainder leaves its range changes from pixel to pixel.
+    remainder_ += step_.remainder;
+    const Int over = remainder_ >= area_;
+    const Int under = remainder_ < 0;
+    remainder_ += (under - over) * area_;
+    quotient_ += step_.quotient + over - under;
   }
 
  private:
-  int64_t quotient_, remainder_, step_quotient_, step_remainder_, area_;
+  Int quotient_, remainder_;
+  Step<Int> step_;
+  Int area_;
 };
 
-struct Blend {
-  uint32_t red, green, blue;  // the bolt's channels
-  const LightningRasterTarget& target;
-
-  uint32_t Add(uint32_t pixel, uint32_t alpha) const {
-    const auto channel = [&](uint32_t color, int32_t shift) {
-      const uint32_t added = alpha < 255 ? color * alpha / 255 : color;
-      return std::min<uint32_t>(255, (pixel >> shift & 0xFF) + added) << shift;
-    };
-    uint32_t result = channel(red, target.red_shift) | channel(green, target.green_shift) |
-                      channel(blue, target.blue_shift);
-    if (target.has_alpha) {
-      const uint32_t rgb_mask = 0xFFu << target.red_shift | 0xFFu << target.green_shift |
-                                0xFFu << target.blue_shift;
-      result |= pixel & ~rgb_mask;
+// What one texel alpha adds to a pixel: the bolt's colour x alpha / 255 in each channel, packed
+// at the target's channel positions, for every alpha.
+class Blend {
+ public:
+  Blend(const LightningRasterTarget& target, int32_t color) {
+    const auto bgr = static_cast<uint32_t>(color);
+    const uint32_t channels[3] = {bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF};
+    const int32_t shifts[3] = {target.red_shift, target.green_shift, target.blue_shift};
+    uint32_t rgb_mask = 0;
+    for (int32_t shift : shifts) rgb_mask |= 0xFFu << shift;
+    keep_ = target.has_alpha ? ~0u : rgb_mask;
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+      uint32_t added = 0;
+      for (int c = 0; c < 3; ++c)
+        added |= (alpha < 255 ? channels[c] * alpha / 255 : channels[c]) << shifts[c];
+      added_[alpha] = added;
     }
-    return result;
   }
+
+  // Adds byte by byte, each byte saturating at 255; the alpha byte gets 0 added.
+  uint32_t Add(uint32_t pixel, uint8_t alpha) const {
+    const uint32_t added = added_[alpha];
+    const uint32_t low = (pixel & 0x7F7F7F7Fu) + (added & 0x7F7F7F7Fu);
+    const uint32_t carry = ((pixel & added) | (low & (pixel ^ added))) & 0x80808080u;
+    const uint32_t sum = low ^ ((pixel ^ added) & 0x80808080u);
+    return (sum | (carry >> 7) * 0xFFu) & keep_;
+  }
+
+ private:
+  uint32_t added_[256];
+  uint32_t keep_;  // a format without alpha gets 0 in its spare byte
 };
+
+// One triangle, known to be non-degenerate, with positions in fixed point and texel coordinates
+// already reduced; [left, right) x [top, bottom) is its pixel box inside the target.
+template <typename Int>
+void FillTriangle(const LightningRasterTarget& target, const LightningRasterTexture& texture,
+                  const Point d[3], const Point s[3], int64_t signed_area, int64_t left,
+                  int64_t right, int64_t top, int64_t bottom, const Blend& blend) {
+  const bool clockwise = signed_area > 0;
+  const Int sign = clockwise ? 1 : -1;
+  const Int area = static_cast<Int>(sign * signed_area);
+  // Barycentric weights at the first pixel centre and their steps per pixel.
+  const int64_t cx = (left << kFixedBits) + 1;
+  const int64_t cy = (top << kFixedBits) + 1;
+  Int row[3] = {static_cast<Int>(sign * Cross(d[1], d[2], cx, cy)),
+                static_cast<Int>(sign * Cross(d[2], d[0], cx, cy)),
+                static_cast<Int>(sign * Cross(d[0], d[1], cx, cy))};
+  const Int step_x[3] = {static_cast<Int>(sign * ((d[1].y - d[2].y) << kFixedBits)),
+                         static_cast<Int>(sign * ((d[2].y - d[0].y) << kFixedBits)),
+                         static_cast<Int>(sign * ((d[0].y - d[1].y) << kFixedBits))};
+  const Int step_y[3] = {static_cast<Int>(sign * ((d[2].x - d[1].x) << kFixedBits)),
+                         static_cast<Int>(sign * ((d[0].x - d[2].x) << kFixedBits)),
+                         static_cast<Int>(sign * ((d[1].x - d[0].x) << kFixedBits))};
+  const Int bias[3] = {IsTopLeft(d[1], d[2], clockwise) ? 0 : -1,
+                       IsTopLeft(d[2], d[0], clockwise) ? 0 : -1,
+                       IsTopLeft(d[0], d[1], clockwise) ? 0 : -1};
+  const Int su[2] = {static_cast<Int>(s[0].x - s[2].x), static_cast<Int>(s[1].x - s[2].x)};
+  const Int sv[2] = {static_cast<Int>(s[0].y - s[2].y), static_cast<Int>(s[1].y - s[2].y)};
+  const Step<Int> step_u(step_x[0] * su[0] + step_x[1] * su[1], area);
+  const Step<Int> step_v(step_x[0] * sv[0] + step_x[1] * sv[1], area);
+  const Int u_base = static_cast<Int>(s[2].x) * area;
+  const Int v_base = static_cast<Int>(s[2].y) * area;
+
+  for (int64_t y = top; y < bottom; ++y) {
+    // The covered span of this row: every weight (with its bias) non-negative.
+    Int first = 0;
+    Int last = static_cast<Int>(right - left - 1);
+    for (int i = 0; i < 3; ++i) {
+      const Int at_left = row[i] + bias[i];
+      if (step_x[i] > 0) {
+        first = std::max(first, CeilDiv<Int>(-at_left, step_x[i]));
+      } else if (step_x[i] < 0) {
+        last = std::min(last, FloorDiv<Int>(at_left, -step_x[i]));
+      } else if (at_left < 0) {
+        last = -1;
+      }
+    }
+    if (first <= last) {
+      const Int w0 = row[0] + first * step_x[0];
+      const Int w1 = row[1] + first * step_x[1];
+      SteppedQuotient<Int> u(w0 * su[0] + w1 * su[1] + u_base, step_u, area);
+      SteppedQuotient<Int> v(w0 * sv[0] + w1 * sv[1] + v_base, step_v, area);
+      uint8_t* out = target.pixels + y * target.pitch + (left + first) * 4;
+      for (Int x = first; x <= last; ++x, out += 4) {
+        const uint8_t alpha = texture.alpha[v.value() * texture.width + u.value()];
+        uint32_t pixel;
+        std::memcpy(&pixel, out, 4);
+        pixel = blend.Add(pixel, alpha);
+        std::memcpy(out, &pixel, 4);
+        u.Advance();
+        v.Advance();
+      }
+    }
+    for (int i = 0; i < 3; ++i) row[i] += step_y[i];
+  }
+}
 
 void DrawTriangle(const LightningRasterTarget& target, const LightningRasterTexture& texture,
                   const LightningRasterVertex* v[3], const Blend& blend) {
@@ -90,18 +179,18 @@ void DrawTriangle(const LightningRasterTarget& target, const LightningRasterText
     s[i] = {static_cast<int32_t>(v[i]->u * static_cast<float>(texture.width)),
             static_cast<int32_t>(v[i]->v * static_cast<float>(texture.height))};
   }
-  int64_t area = Cross(d[0], d[1], d[2].x, d[2].y);
+  const int64_t area = Cross(d[0], d[1], d[2].x, d[2].y);
   if (area == 0) return;
 
   // Pixels from the smallest vertex position up to, not including, the largest.
-  const int64_t min_x = std::min({d[0].x, d[1].x, d[2].x}) >> kFixedBits;
-  const int64_t max_x = std::max({d[0].x, d[1].x, d[2].x}) >> kFixedBits;
-  const int64_t min_y = std::min({d[0].y, d[1].y, d[2].y}) >> kFixedBits;
-  const int64_t max_y = std::max({d[0].y, d[1].y, d[2].y}) >> kFixedBits;
-  const int64_t left = std::max<int64_t>(min_x, 0);
-  const int64_t right = std::min<int64_t>(max_x, target.width);
-  const int64_t top = std::max<int64_t>(min_y, 0);
-  const int64_t bottom = std::min<int64_t>(max_y, target.height);
+  const int64_t min_x = std::min({d[0].x, d[1].x, d[2].x});
+  const int64_t max_x = std::max({d[0].x, d[1].x, d[2].x});
+  const int64_t min_y = std::min({d[0].y, d[1].y, d[2].y});
+  const int64_t max_y = std::max({d[0].y, d[1].y, d[2].y});
+  const int64_t left = std::max<int64_t>(min_x >> kFixedBits, 0);
+  const int64_t right = std::min<int64_t>(max_x >> kFixedBits, target.width);
+  const int64_t top = std::max<int64_t>(min_y >> kFixedBits, 0);
+  const int64_t bottom = std::min<int64_t>(max_y >> kFixedBits, target.height);
   if (left >= right || top >= bottom) return;
 
   // Texture coordinates reach up to, not including, the largest one.
@@ -113,60 +202,13 @@ void DrawTriangle(const LightningRasterTarget& target, const LightningRasterText
         if (texel.*axis == high) --(texel.*axis);
   }
 
-  const bool clockwise = area > 0;
-  const int64_t sign = clockwise ? 1 : -1;
-  area *= sign;
-  // Barycentric weights at the first pixel centre and their steps per pixel.
-  const int64_t cx = (left << kFixedBits) + 1;
-  const int64_t cy = (top << kFixedBits) + 1;
-  int64_t row[3] = {sign * Cross(d[1], d[2], cx, cy), sign * Cross(d[2], d[0], cx, cy),
-                    sign * Cross(d[0], d[1], cx, cy)};
-  const int64_t step_x[3] = {sign * ((d[1].y - d[2].y) << kFixedBits),
-                             sign * ((d[2].y - d[0].y) << kFixedBits),
-                             sign * ((d[0].y - d[1].y) << kFixedBits)};
-  const int64_t step_y[3] = {sign * ((d[2].x - d[1].x) << kFixedBits),
-                             sign * ((d[0].x - d[2].x) << kFixedBits),
-                             sign * ((d[1].x - d[0].x) << kFixedBits)};
-  const int64_t bias[3] = {IsTopLeft(d[1], d[2], clockwise) ? 0 : -1,
-                           IsTopLeft(d[2], d[0], clockwise) ? 0 : -1,
-                           IsTopLeft(d[0], d[1], clockwise) ? 0 : -1};
-  const int64_t su[2] = {s[0].x - s[2].x, s[1].x - s[2].x};
-  const int64_t sv[2] = {s[0].y - s[2].y, s[1].y - s[2].y};
-  const int64_t step_u = step_x[0] * su[0] + step_x[1] * su[1];
-  const int64_t step_v = step_x[0] * sv[0] + step_x[1] * sv[1];
-
-  for (int64_t y = top; y < bottom; ++y) {
-    // The covered span of this row: every weight (with its bias) non-negative.
-    int64_t first = 0;
-    int64_t last = right - left - 1;
-    for (int i = 0; i < 3; ++i) {
-      const int64_t at_left = row[i] + bias[i];
-      if (step_x[i] > 0) {
-        first = std::max(first, CeilDiv(-at_left, step_x[i]));
-      } else if (step_x[i] < 0) {
-        last = std::min(last, FloorDiv(at_left, -step_x[i]));
-      } else if (at_left < 0) {
-        last = -1;
-      }
-    }
-    if (first <= last) {
-      const int64_t w0 = row[0] + first * step_x[0];
-      const int64_t w1 = row[1] + first * step_x[1];
-      SteppedQuotient u(w0 * su[0] + w1 * su[1] + s[2].x * area, step_u, area);
-      SteppedQuotient v(w0 * sv[0] + w1 * sv[1] + s[2].y * area, step_v, area);
-      uint8_t* out = target.pixels + y * target.pitch + (left + first) * 4;
-      for (int64_t x = first; x <= last; ++x, out += 4) {
-        const uint8_t alpha = texture.alpha[v.value() * texture.width + u.value()];
-        uint32_t pixel;
-        std::memcpy(&pixel, out, 4);
-        pixel = blend.Add(pixel, alpha);
-        std::memcpy(out, &pixel, 4);
-        u.Step();
-        v.Step();
-      }
-    }
-    for (int i = 0; i < 3; ++i) row[i] += step_y[i];
-  }
+  const bool small = max_x - min_x <= kSmallTriangleExtent &&
+                     max_y - min_y <= kSmallTriangleExtent &&
+                     texture.width <= kSmallTextureSize && texture.height <= kSmallTextureSize;
+  if (small)
+    FillTriangle<int32_t>(target, texture, d, s, area, left, right, top, bottom, blend);
+  else
+    FillTriangle<int64_t>(target, texture, d, s, area, left, right, top, bottom, blend);
 }
 
 }  // namespace
@@ -184,8 +226,7 @@ void RasterizeLightningTriangles(const LightningRasterTarget& target,
                                  const LightningRasterTexture& texture,
                                  std::span<const LightningRasterVertex> vertices,
                                  std::span<const uint16_t> indices, int32_t color) {
-  const auto bgr = static_cast<uint32_t>(color);
-  const Blend blend{bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF, target};
+  const Blend blend(target, color);
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     const LightningRasterVertex* triangle[3] = {&vertices[indices[i]], &vertices[indices[i + 1]],
                                                 &vertices[indices[i + 2]]};

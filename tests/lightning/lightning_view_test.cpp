@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -334,6 +335,60 @@ TEST(LightningRasterizer, MatchesSdlByteForByte) {
     }
   }
   EXPECT_EQ(compared, 24);
+}
+
+}  // namespace
+
+namespace {
+
+// Loose triangles of every size, small and far larger than any bolt piece, with random texture
+// coordinates, drawn by both rasterisers directly.
+TEST(LightningRasterizer, MatchesSdlOnLooseTrianglesOfAnySize) {
+  const std::vector<uint8_t> alpha = LightningTextureAlpha();
+  const std::vector<uint8_t> file = TextureFile();
+  std::vector<uint32_t> texels(alpha.size());
+  for (size_t i = 0; i < alpha.size(); ++i) texels[i] = uint32_t{alpha[i]} << 24 | 0xFFFFFF;
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> coordinate(-300.0f, 1500.0f), unit(0.0f, 1.0f);
+  for (const float spread : {30.0f, 1800.0f}) {
+    Surface ours = MakeSurface(1200, 900, SDL_PIXELFORMAT_XRGB8888);
+    FillNoise(ours.get());
+    Surface sdl = MakeSurface(1200, 900, SDL_PIXELFORMAT_XRGB8888);
+    std::memcpy(sdl->pixels, ours->pixels, static_cast<size_t>(ours->pitch) * ours->h);
+    std::vector<LightningRasterVertex> vertices;
+    std::vector<SDL_Vertex> sdl_vertices;
+    std::vector<uint16_t> indices;
+    const SDL_Color color{0x40, 0x90, 0xF0, 0xFF};
+    for (int t = 0; t < 60; ++t) {
+      const float cx = coordinate(rng) * 0.8f, cy = coordinate(rng) * 0.6f;
+      for (int k = 0; k < 3; ++k) {
+        const LightningRasterVertex vertex{cx + (unit(rng) - 0.5f) * spread,
+                                           cy + (unit(rng) - 0.5f) * spread, unit(rng), unit(rng)};
+        indices.push_back(static_cast<uint16_t>(vertices.size()));
+        vertices.push_back(vertex);
+        sdl_vertices.push_back({{vertex.x, vertex.y}, color, {vertex.u, vertex.v}});
+      }
+    }
+    RasterizeLightningTriangles({static_cast<uint8_t*>(ours->pixels), ours->pitch, ours->w, ours->h,
+                                 16, 8, 0, false},
+                                {alpha.data(), 256, 64}, vertices, indices, 0x00F09040);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(sdl.get());
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 64);
+    SDL_UpdateTexture(texture, nullptr, texels.data(), 256 * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+    ASSERT_EQ(SDL_RenderGeometryRaw(renderer, texture, &sdl_vertices[0].position.x,
+                                    sizeof(SDL_Vertex), &sdl_vertices[0].color, sizeof(SDL_Vertex),
+                                    &sdl_vertices[0].tex_coord.x, sizeof(SDL_Vertex),
+                                    static_cast<int>(sdl_vertices.size()), indices.data(),
+                                    static_cast<int>(indices.size()), 2),
+              0)
+        << SDL_GetError();
+    SDL_RenderFlush(renderer);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    EXPECT_TRUE(Bytes(ours.get()) == Bytes(sdl.get())) << "spread " << spread;
+  }
 }
 
 }  // namespace
