@@ -137,6 +137,8 @@ class DirectDraw {
   DirectDraw(const DirectDraw&) = delete;
   DirectDraw& operator=(const DirectDraw&) = delete;
 
+  // The window the saver shows in; a host's window is the whole output.
+  void SetOutputWindow(SDL_Window* window) { window_ = window; }
   // The mode of the output now: the desktop, or the host's window when drawing into one.
   ModeDescription GetDisplayMode();
   std::vector<ModeDescription> EnumDisplayModes();

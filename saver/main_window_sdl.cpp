@@ -58,9 +58,9 @@ void MainWindow::Create(XWindowId hostWindow) {
     throw DX5::DisplayError(DX5::DDERR_GENERIC, reason);
   }
   WindowMap()[SDL_GetWindowID(window_)] = this;
+  device.SetOutputWindow(window_);
   savedCursor_ = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_DISABLE);
-  (void)device;
 }
 
 void MainWindow::Destroy() {

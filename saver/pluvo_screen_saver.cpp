@@ -6,6 +6,8 @@
 
 #include "foundation/configuration.h"
 #include "foundation/resources.h"
+#include "lightning/lightning_controller.h"
+#include "lightning/lightning_view_sdl.h"
 #include "options/screen_saver_options_storage.h"
 #include "platform/command_line.h"
 #include "platform/named_objects.h"
@@ -41,6 +43,8 @@ PluvoScreenSaver::PluvoScreenSaver() = default;
 
 PluvoScreenSaver::~PluvoScreenSaver() {
   // Reverse order of declaration; the window (a member) goes last, giving the desktop back.
+  lightningView_.reset();
+  lightningController_.reset();
   frame_.reset();
   background_.reset();
   screen_.reset();
@@ -116,7 +120,11 @@ void PluvoScreenSaver::StartUp() {
   dropSystem_->ApplyOptions(options);
   // The rain sound is created here.
 
-  // 5. Lightning: view, thunder and controller are created here.
+  // 5. Lightning: view, thunder and controller, whether or not lightning is switched on.
+  lightningView_ = std::make_unique<LightningView>(frame_->GetSdlSurface());
+  lightningController_ = std::make_unique<LightningController>(
+      SurfaceRect{0, frame_->GetHeight(), frame_->GetWidth(), 0}, dropSystem_.get(), &options);
+  lightningController_->SetView(lightningView_.get());
 
   // 6. The first picture of the list.
   DrawBackground();
@@ -230,10 +238,31 @@ void PluvoScreenSaver::RenderFrame() {
     lastDrawnTick_ = GetTickCount();
   }
   drawer_->Draw(*frame_, *background_);
-  // The lightning's update and drawing step comes here.
-  if (RestoreLostSurfaces()) return;
+  const bool lightning = SaverOptions().IsLightningEnabled();
+  if (lightning) {
+    lightningController_->Update();
+    lightningView_->Draw();
+    MarkLightningChanged();
+  }
+  if (RestoreLostSurfaces()) {
+    // The frame keeps its pixels here even when the screen is replaced: take the bolt out.
+    if (lightning) lightningView_->RestoreBackground();
+    return;
+  }
   PresentFrame();
-  // The lightning's after-present step comes here.
+  if (lightning) {
+    lightningView_->RestoreBackground();
+    MarkLightningChanged();
+  }
+}
+
+void PluvoScreenSaver::MarkLightningChanged() {
+  if (!lightningView_->WasDrawn()) return;
+  const LightningBounds& bounds = lightningView_->GetSavedBounds();
+  if (bounds.IsEmpty()) return;
+  frame_->AddChangedRect(SurfaceRect{bounds.left, bounds.bottom - 1, bounds.right - 1, bounds.top});
+  // A shown or just removed bolt changes the picture: draw the next frame without sleeping.
+  drewLastFrame_ = true;
 }
 
 bool PluvoScreenSaver::RestoreLostSurfaces() {

@@ -23,6 +23,8 @@
 
 class Drawer;
 class DropSystem;
+class LightningController;
+class LightningView;
 class ScreenSaverOptionsStorage;
 
 class PluvoScreenSaver {
@@ -50,6 +52,7 @@ class PluvoScreenSaver {
   std::unique_ptr<DDraw::Surface> CaptureDesktop();
   void GetScreenSize(int32_t& width, int32_t& height);
   uint32_t IdleWait() const;  // ms the loop may sleep after a frame that drew nothing
+  void MarkLightningChanged();  // the bolt's rectangle goes to the screen at the next flip
 
   MainWindow window_;
   std::unique_ptr<Drawer> drawer_;
@@ -58,7 +61,9 @@ class PluvoScreenSaver {
   std::unique_ptr<DDraw::Surface> screen_;
   std::unique_ptr<DDraw::Surface> background_;
   std::unique_ptr<DDraw::Surface> frame_;
-  // lightning controller, lightning view and thunder join here, in that order
+  std::unique_ptr<LightningController> lightningController_;
+  std::unique_ptr<LightningView> lightningView_;
+  // thunder joins here
   bool restartEnabled_ = false;
   int32_t restartPeriod_ = 0;
   uint32_t nextRestart_ = 0;

@@ -1,0 +1,294 @@
+// The saver as a user meets it: a real X server, real input, real screenshots, a real
+// configuration in a temporary home.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/configuration.h"
+#include "tests/support/xvfb_fixture.h"
+
+namespace {
+
+using EndToEnd::ChildProcess;
+using EndToEnd::Image;
+using TestPictures::Rgb;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kRainTimeoutMs = 60000;  // generous: a loaded 2-core machine under ASan
+
+Rgb Pattern(int x, int y) {
+  const bool dark = (x / 16 + y / 16) % 2;
+  return {uint8_t(x * 255 / kWidth), uint8_t(y * 255 / kHeight), uint8_t(dark ? 40 : 220)};
+}
+
+Rgb Stripes(int x, int y) {
+  return {uint8_t((x / 8) % 2 ? 250 : 20), uint8_t((y / 8) % 2 ? 200 : 60), uint8_t(x * 255 / kWidth)};
+}
+
+class SaverEndToEnd : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(kWidth, kHeight); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    desktop_ = EndToEnd::MakeImage(kWidth, kHeight, Pattern);
+    EndToEnd::SetRootPicture(*server_, desktop_);
+    Xdotool({"mousemove", "200", "200"});
+  }
+
+  std::vector<std::string> Environment() const { return home_.Environment(*server_); }
+
+  void WriteConfiguration(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), EndToEnd::BinaryPath("write_configuration"));
+    arguments.push_back("--no-lightning");
+    arguments.push_back("--no-sound");
+    arguments.push_back("--density");
+    arguments.push_back("50");
+    ASSERT_EQ(EndToEnd::Run(arguments, Environment()), 0);
+  }
+
+  std::unique_ptr<ChildProcess> StartSaver(std::vector<std::string> extraEnvironment = {}) {
+    std::vector<std::string> env = Environment();
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, env);
+  }
+
+  void Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+    ASSERT_EQ(EndToEnd::Run(arguments, Environment()), 0);
+  }
+
+  // Waits until the screen shows `picture` with rain on it: close to it, but not equal.
+  Image WaitForRainOn(const Image& picture, ChildProcess& saver, int tolerance = 0,
+                      const std::string& window = "root") {
+    Image shot;
+    const bool rained = EndToEnd::WaitFor(
+        [&] {
+          if (!saver.Running()) return true;
+          shot = EndToEnd::TakeScreenshot(*server_, window);
+          const double same = EndToEnd::MatchingShare(shot, picture, tolerance);
+          return same > 0.6 && same < 0.998;
+        },
+        kRainTimeoutMs, 300);
+    EXPECT_TRUE(saver.Running()) << saver.StandardError();
+    EXPECT_TRUE(rained) << "no rain on the picture; share equal "
+                        << EndToEnd::MatchingShare(shot, picture, tolerance);
+    return shot;
+  }
+
+  int32_t SavedPictureIndex() {
+    setenv("XDG_CONFIG_HOME", (home_.path() + "/.config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (home_.path() + "/etc-xdg").c_str(), 1);
+    Configuration::LoadConfiguration();
+    return Configuration::GetOptionsStorage()->GetPictureIndex();
+  }
+
+  static EndToEnd::XvfbServer* server_;
+  EndToEnd::TemporaryHome home_;
+  Image desktop_;
+};
+
+EndToEnd::XvfbServer* SaverEndToEnd::server_ = nullptr;
+
+TEST_F(SaverEndToEnd, RainChangesTheDesktopOnlyWhereWaterIsAndAKeyEndsIt) {
+  WriteConfiguration({});
+  auto saver = StartSaver();
+  const Image shot = WaitForRainOn(desktop_, *saver);
+  // The rest of the desktop is shown pixel for pixel: not shifted, scaled or recoloured.
+  EXPECT_GT(EndToEnd::MatchingShare(shot, desktop_), 0.8);
+  Xdotool({"key", "a"});
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), desktop_), 0.999);
+}
+
+TEST_F(SaverEndToEnd, MouseJitterOfTwoPixelsIsIgnoredButADriftOfThreeEndsIt) {
+  WriteConfiguration({});
+  auto saver = StartSaver();
+  WaitForRainOn(desktop_, *saver);
+  for (auto [x, y] : {std::pair{"202", "200"}, {"200", "202"}, {"202", "202"}, {"198", "198"},
+                      {"201", "199"}}) {
+    Xdotool({"mousemove", x, y});
+  }
+  EXPECT_FALSE(EndToEnd::WaitFor([&] { return !saver->Running(); }, 2000)) << "jitter ended the saver";
+  for (const char* x : {"201", "202", "203"}) Xdotool({"mousemove", x, "200"});
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+}
+
+TEST_F(SaverEndToEnd, ASecondSaverLeavesAtOnceWhileTheFirstRuns) {
+  WriteConfiguration({});
+  auto first = StartSaver();
+  WaitForRainOn(desktop_, *first);
+  auto second = StartSaver();
+  EXPECT_EQ(second->Wait(20000), 0);
+  EXPECT_TRUE(first->Running());
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(30000), 0) << first->StandardError();
+}
+
+TEST_F(SaverEndToEnd, PicturesAreShownInTurnAndTheIndexIsSaved) {
+  const Image a = EndToEnd::MakeImage(kWidth, kHeight, Stripes);
+  const Image b = EndToEnd::MakeImage(kWidth, kHeight, [](int x, int y) {
+    return Rgb{uint8_t(255 - x * 255 / kWidth), 90, uint8_t((x / 32 + y / 32) % 2 ? 230 : 10)};
+  });
+  EndToEnd::WriteImageAsJpeg(home_.File("a.jpg"), a);
+  EndToEnd::WriteImageAsBmp(home_.File("b.bmp"), b);
+  WriteConfiguration({"--picture", home_.File("a.jpg"), "--picture", home_.File("b.bmp")});
+  {
+    auto saver = StartSaver();
+    WaitForRainOn(a, *saver, 24);
+    Xdotool({"key", "space"});
+    ASSERT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  }
+  EXPECT_EQ(SavedPictureIndex(), 1);
+  {
+    auto saver = StartSaver();
+    WaitForRainOn(b, *saver);
+    saver->Signal(SIGTERM);  // a standalone SIGTERM ends it cleanly and saves too
+    ASSERT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  }
+  EXPECT_EQ(SavedPictureIndex(), 2);  // the next start wraps to the first picture
+}
+
+TEST_F(SaverEndToEnd, ASmallPictureFillsTheScreen) {
+  const auto quadrants = [](int x, int y, int w, int h) {
+    const int q = (x * 2 / w) + 2 * (y * 2 / h);
+    const Rgb colours[4] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {220, 220, 40}};
+    return colours[q];
+  };
+  TestPictures::WriteBmp(home_.File("small.bmp"), 640, 480,
+                         [&](int x, int y) { return quadrants(x, y, 640, 480); });
+  WriteConfiguration({"--picture", home_.File("small.bmp")});
+  auto saver = StartSaver();
+  const Image filled = EndToEnd::MakeImage(kWidth, kHeight, [&](int x, int y) {
+    return quadrants(x, y, kWidth, kHeight);
+  });
+  WaitForRainOn(filled, *saver);
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->Wait(30000), 0);
+}
+
+TEST_F(SaverEndToEnd, AGreyJpegShowsGrey) {
+  TestPictures::WriteJpeg(home_.File("grey.jpg"), 800, 600, [](int, int) { return Rgb{128, 0, 0}; }, true);
+  WriteConfiguration({"--picture", home_.File("grey.jpg")});
+  auto saver = StartSaver();
+  const Image grey = EndToEnd::MakeImage(kWidth, kHeight, [](int, int) { return Rgb{128, 128, 128}; });
+  ASSERT_TRUE(EndToEnd::WaitFor(
+      [&] { return EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), grey, 2) > 0.95; },
+      kRainTimeoutMs, 300))
+      << saver->StandardError();
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->Wait(30000), 0);
+}
+
+TEST_F(SaverEndToEnd, PictureErrorsEndTheSaverWithTheirTexts) {
+  struct Case {
+    std::string picture;
+    std::string message;
+  };
+  EndToEnd::Image corrupt;
+  TestPictures::WriteBytes(home_.File("corrupt.jpg"), std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + "garbage");
+  const Case cases[] = {
+      {home_.File("gone.jpg"), "Sorry: Background image file \"" + home_.File("gone.jpg") +
+                                   "\" not found. Perhaps it was renamed or deleted. You can use the "
+                                   "settings dialog to remove this file from the list of background images.\n"},
+      {home_.File("corrupt.jpg"), "Sorry: JPEG library error: "},
+  };
+  for (const Case& c : cases) {
+    WriteConfiguration({"--picture", c.picture});
+    std::string errors;
+    EXPECT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, Environment(), 60000, &errors), 0);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  }
+  // The index did not move: the next start meets the same picture.
+  EXPECT_EQ(SavedPictureIndex(), 0);
+}
+
+// A screen-saver host stands in: a separate process owns the window the saver draws into.
+class HostWindow {
+ public:
+  HostWindow(const std::vector<std::string>& environment, int width, int height) {
+    int in[2], out[2];
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);  // no other child may hold the host's input open
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const std::string program = EndToEnd::BinaryPath("host_window");
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    std::vector<std::string> env = environment;
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      execle(program.c_str(), program.c_str(), w.c_str(), h.c_str(), static_cast<char*>(nullptr), envp.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    pollfd entry{out[0], POLLIN, 0};
+    char c;
+    while (poll(&entry, 1, 30000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') id_ += c;
+    close(out[0]);
+  }
+  ~HostWindow() {
+    Destroy();
+    waitpid(pid_, nullptr, 0);
+  }
+  void Destroy() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+  }
+  const std::string& id() const { return id_; }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  std::string id_;
+};
+
+TEST_F(SaverEndToEnd, UnderAHostItDrawsIntoTheHostWindowAndEndsOnSigterm) {
+  const Image a = EndToEnd::MakeImage(640, 480, Stripes);
+  const Image b = EndToEnd::MakeImage(640, 480, Pattern);
+  EndToEnd::WriteImageAsBmp(home_.File("a.bmp"), a);
+  EndToEnd::WriteImageAsBmp(home_.File("b.bmp"), b);
+  WriteConfiguration({"--picture", home_.File("a.bmp"), "--picture", home_.File("b.bmp")});
+  HostWindow host(Environment(), 640, 480);
+  ASSERT_FALSE(host.id().empty());
+  auto saver = StartSaver({"XSCREENSAVER_WINDOW=" + host.id()});
+  WaitForRainOn(a, *saver, 0, host.id());
+  Xdotool({"key", "a"});  // the host owns the input
+  EXPECT_FALSE(EndToEnd::WaitFor([&] { return !saver->Running(); }, 1500));
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  // The clean picture was put back into the host's window before the saver left it.
+  EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_, host.id()), a), 0.999);
+  EXPECT_EQ(SavedPictureIndex(), 1);
+}
+
+TEST_F(SaverEndToEnd, UnderAHostItEndsWhenTheWindowGoes) {
+  const Image a = EndToEnd::MakeImage(640, 480, Stripes);
+  EndToEnd::WriteImageAsBmp(home_.File("a.bmp"), a);
+  WriteConfiguration({"--picture", home_.File("a.bmp"), "--picture", home_.File("a.bmp")});
+  HostWindow host(Environment(), 640, 480);
+  auto saver = StartSaver({"XSCREENSAVER_WINDOW=" + host.id()});
+  WaitForRainOn(a, *saver, 0, host.id());
+  host.Destroy();
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  EXPECT_EQ(SavedPictureIndex(), 1);
+}
+
+}  // namespace
