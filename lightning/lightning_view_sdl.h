@@ -44,7 +44,9 @@ class LightningView final : public ILightningView {
   void Draw() override;
   void RestoreBackground() override;
 
-  // The rectangle Draw saved last, inside the target (empty when nothing was saved).
+  // True when the last Draw drew the bolt; GetSavedBounds is then the rectangle it covered,
+  // inside the target (empty when the bolt lay wholly outside).
+  bool WasDrawn() const { return drawn_; }
   const LightningBounds& GetSavedBounds() const { return saved_bounds_; }
   // Draws through SDL's renderer on every target (tests compare the two rasterisers).
   void UseSdlRasterizer();
