@@ -3,7 +3,8 @@
 //
 //   write_configuration [--if-missing] [--picture PATH]... [--random-order]
 //                       [--restart SECONDS] [--mode WIDTHxHEIGHTxBITS] [--density N]
-//                       [--speed N] [--no-lightning] [--no-sound]
+//                       [--speed N] [--no-lightning] [--no-sound] [--no-gradual]
+//                       [--strike-delay MIN,SPREAD] [--lightning-color 0xBBGGRR]
 //
 // --if-missing leaves an existing configuration (user or machine scope) alone. Used by the
 // run script and the end-to-end tests; the configuration lands where the saver reads it,
@@ -21,7 +22,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: write_configuration [--if-missing] [--picture PATH]... [--random-order]\n"
                "       [--restart SECONDS] [--mode WxHxBITS] [--density N] [--speed N]\n"
-               "       [--no-lightning] [--no-sound]\n");
+               "       [--no-lightning] [--no-sound] [--no-gradual]\n"
+               "       [--strike-delay MIN,SPREAD] [--lightning-color 0xBBGGRR]\n");
   return 2;
 }
 
@@ -57,6 +59,16 @@ int main(int argc, char** argv) {
       options.SetLightningEnabled(false);
     } else if (arg == "--no-sound") {
       options.SetSoundEnabled(false);
+    } else if (arg == "--no-gradual") {
+      options.SetDensityGradual(false);
+    } else if (arg == "--strike-delay" && value) {
+      int minimum = 0, spread = 0;
+      if (std::sscanf(value, "%d,%d", &minimum, &spread) != 2) return Usage();
+      options.SetMinStrikeDelay(minimum);
+      options.SetStrikeDelaySpread(spread), ++i;
+    } else if (arg == "--lightning-color" && value) {
+      options.SetRandomColor(0);
+      options.SetLightningColor(static_cast<int32_t>(std::strtol(value, nullptr, 16))), ++i;
     } else {
       return Usage();
     }

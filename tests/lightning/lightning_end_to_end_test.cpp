@@ -1,0 +1,90 @@
+// Lightning in the running saver: a real X server, a real configuration in a temporary home,
+// real screenshots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <memory>
+
+#include "tests/support/xvfb_fixture.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kTimeoutMs = 60000;  // generous: a loaded 2-core machine under ASan
+
+// A dark desktop, so that a white bolt and its glow stand out: no channel above 130.
+TestPictures::Rgb Desktop(int x, int y) {
+  const bool dark = (x / 16 + y / 16) % 2;
+  return {uint8_t(x * 120 / kWidth), uint8_t(y * 120 / kHeight), uint8_t(dark ? 20 : 90)};
+}
+
+struct Marks {
+  int core = 0;   // white pixels: the bolt's core
+  int top = kHeight, bottom = -1;  // rows the core spans
+  int trace = 0;  // pixels brighter than the desktop by 25 or more in every channel
+};
+
+Marks Measure(const EndToEnd::Image& shot, const EndToEnd::Image& desktop) {
+  Marks marks;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const TestPictures::Rgb p = shot.At(x, y), d = desktop.At(x, y);
+      if (p.r >= 250 && p.g >= 250 && p.b >= 250) {
+        ++marks.core;
+        marks.top = std::min(marks.top, y);
+        marks.bottom = std::max(marks.bottom, y);
+      }
+      if (p.r >= d.r + 25 && p.g >= d.g + 25 && p.b >= d.b + 25) ++marks.trace;
+    }
+  }
+  return marks;
+}
+
+TEST(LightningEndToEnd, ABoltStrikesFromTopToBottomAndLeavesNoTrace) {
+  EndToEnd::XvfbServer server(kWidth, kHeight);
+  EndToEnd::TemporaryHome home;
+  const EndToEnd::Image desktop = EndToEnd::MakeImage(kWidth, kHeight, Desktop);
+  EndToEnd::SetRootPicture(server, desktop);
+  const std::vector<std::string> environment = home.Environment(server);
+  ASSERT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("write_configuration"), "--no-sound",
+                           "--no-gradual", "--strike-delay", "1,0", "--lightning-color",
+                           "0xFFFFFF", "--density", "30"},
+                          environment),
+            0);
+  EndToEnd::ChildProcess saver({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, environment);
+
+  // A strike comes every 1.25 to 1.75 s: one shows within a few seconds.
+  Marks bolt;
+  const bool struck = EndToEnd::WaitFor(
+      [&] {
+        if (!saver.Running()) return true;
+        bolt = Measure(EndToEnd::TakeScreenshot(server), desktop);
+        return bolt.core > 1000;
+      },
+      kTimeoutMs, 20);
+  ASSERT_TRUE(saver.Running()) << saver.StandardError();
+  ASSERT_TRUE(struck) << "no bolt on the screen";
+  // Grown from the top edge down to the bottom one, with its glow around it.
+  EXPECT_LT(bolt.top, 40);
+  EXPECT_GT(bolt.bottom, kHeight * 3 / 4);
+  EXPECT_GT(bolt.trace, bolt.core * 2);
+
+  // Between strikes, and whenever the bolt flickers off, the frame holds nothing of it.
+  Marks after;
+  const bool cleared = EndToEnd::WaitFor(
+      [&] {
+        after = Measure(EndToEnd::TakeScreenshot(server), desktop);
+        return after.core == 0;
+      },
+      kTimeoutMs, 20);
+  ASSERT_TRUE(cleared) << "the bolt stayed on the screen";
+  EXPECT_LT(after.trace, bolt.trace / 100) << "a trace of the bolt was left behind";
+
+  saver.Signal(SIGTERM);
+  EXPECT_EQ(saver.Wait(30000), 0) << saver.StandardError();
+}
+
+}  // namespace
