@@ -3,7 +3,8 @@
 // A storm at 3840 x 2160 (density 50, radius 1..10, speed 50, default wind, seed 1) runs for
 // ten simulated minutes with the real drawer and tracer, a frame every 20 ms (one step each).
 // After 1, 5 and 10 minutes the next 500 steps are timed (DropSystem::Update only; the
-// drawing between them is not timed). Reported per checkpoint: the time of a step, the number
+// drawing between them is not timed), in processor time of this thread, so that other work on
+// a shared machine does not count. Reported per checkpoint: the time of a step, the number
 // of drops, and the step time relative to the 1-minute checkpoint of the same storm.
 //
 // The same storm runs twice, side by side in one run: once with the drop system as built
@@ -11,7 +12,8 @@
 // drop in creation order, the plain reading of the rule, to show what the grid buys.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <map>
 #include <memory>
 
@@ -21,6 +23,12 @@ namespace {
 
 constexpr uint32_t kFrameMs = 20;
 constexpr int kTimedSteps = 500;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 class ScanningDropSystem final : public SimulatedClockDropSystem {
  public:
@@ -71,9 +79,9 @@ void BM_StormStep(benchmark::State& state) {
 
   double total = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     scene.Step(kFrameMs);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ThreadSeconds() - start;
     state.SetIterationTime(seconds);
     total += seconds;
     scene.Draw();

@@ -33,8 +33,11 @@ TEST(DropParametersTest, ShippedTableParsesAndKeepsItsPromises) {
   EXPECT_GT(p.ReferenceRadius, 0);
   EXPECT_GT(p.MergeDivisor, 0);
   const DropParameters used = ScaleDropParameters(p, kGrowthCap);
-  // A drop starting on dry glass is slower than one on a wet path, and both keep moving.
-  EXPECT_GE(used.SpeedA - used.SpeedSpreadA, 10 * 8 / 3);
+  // Even a drop of radius 1 that starts keeps moving (10 is the speed below which it stops),
+  // and a start on dry glass is slower than a run along a wet path.
+  for (const int32_t lowest : {used.SpeedA - used.SpeedSpreadA + 1, used.SpeedB - used.SpeedSpreadB + 1}) {
+    EXPECT_GE(1 * lowest / kGrowthCap, 10);
+  }
   EXPECT_LT(used.SpeedA + used.SpeedSpreadA, used.TrackSpeed);
   EXPECT_GT(used.StartChanceA + used.StartChanceB, 0);
   EXPECT_GT(used.GrowthRate, 0);
