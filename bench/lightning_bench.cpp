@@ -2,7 +2,8 @@
 // 1920 x 1080 and 3840 x 2160. The frame is what the saver does each frame: trace the rain's
 // dirty rectangles from the background into the frame surface and present them (copy them to
 // the screen surface). The bolt frame adds the lightning steps: save the bolt's rectangle,
-// rasterise the mesh, present that rectangle too, and restore it after presenting.
+// rasterise the mesh, present that rectangle too, and restore it after presenting; once with
+// the view's own rasteriser and once with SDL's software renderer, which it replaces on 32 bpp.
 // The rain is a fixed scene (old tracks and drops that moved this frame, density scaled with the
 // screen area); the bolt is grown from a fixed seed down the whole height.
 #include <SDL.h>
@@ -132,6 +133,18 @@ void BM_FrameWithBolt(benchmark::State& state) {
   Report(state, frame);
 }
 
+// The same with SDL's own software renderer drawing the triangles.
+void BM_FrameWithBoltSdlRenderer(benchmark::State& state) {
+  Frame frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  frame.view->UseSdlRasterizer();
+  for (auto _ : state) {
+    frame.Rain();
+    frame.Bolt();
+    benchmark::ClobberMemory();
+  }
+  Report(state, frame);
+}
+
 // The lightning steps alone, to see where a bolt frame's time goes.
 void BM_BoltOnly(benchmark::State& state) {
   Frame frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -146,6 +159,7 @@ void BM_BoltOnly(benchmark::State& state) {
 
 BENCHMARK(BM_FrameWithoutBolt)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameWithBolt)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithBoltSdlRenderer)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoltOnly)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -29,10 +29,14 @@ bool IsTopLeft(const Point& a, const Point& b, bool clockwise) {
   return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
+// Integer division is the slowest step per row; a floating-point quotient, corrected by at most
+// one in either direction, gives the same exact result.
 template <typename Int>
 Int FloorDiv(Int numerator, Int denominator) {  // denominator > 0
-  const Int quotient = numerator / denominator;
-  return quotient * denominator > numerator ? quotient - 1 : quotient;
+  Int quotient = static_cast<Int>(static_cast<double>(numerator) / static_cast<double>(denominator));
+  if (quotient * denominator > numerator) --quotient;
+  if ((quotient + 1) * denominator <= numerator) ++quotient;
+  return quotient;
 }
 
 template <typename Int>
@@ -54,7 +58,10 @@ template <typename Int>
 class SteppedQuotient {
  public:
   SteppedQuotient(Int numerator, const Step<Int>& step, Int area)
-      : quotient_(numerator / area), remainder_(numerator % area), step_(step), area_(area) {}
+      : quotient_(FloorDiv<Int>(numerator, area)),
+        remainder_(numerator - quotient_ * area),
+        step_(step),
+        area_(area) {}
   Int value() const { return quotient_; }
   void Advance() {
     // Branch-free: which way the remainder leaves its range changes from pixel to pixel.
