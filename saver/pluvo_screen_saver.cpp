@@ -19,6 +19,9 @@
 #include "saver/bmp_image_sdl.h"
 #include "saver/command_line_parser.h"
 #include "saver/desktop_x11.h"
+#include "sound/drop_system_sound.h"
+#include "sound/lightning_sound_manager.h"
+#include "sound/sound_system.h"
 
 namespace {
 
@@ -43,11 +46,13 @@ PluvoScreenSaver::PluvoScreenSaver() = default;
 
 PluvoScreenSaver::~PluvoScreenSaver() {
   // Reverse order of declaration; the window (a member) goes last, giving the desktop back.
+  thunder_.reset();
   lightningView_.reset();
   lightningController_.reset();
   frame_.reset();
   background_.reset();
   screen_.reset();
+  rainSound_.reset();
   dropSystem_.reset();
   drawer_.reset();
 }
@@ -101,7 +106,9 @@ void PluvoScreenSaver::StartUp() {
   ScreenSaverOptionsStorage& options = SaverOptions();
   window_.Create(HostWindowFromEnvironment());
 
-  // 1. Audio: the sound system is opened here.
+  // 1. Audio, before the drawer and the display: sound is on only with a device.
+  Sound::InitializeSound();
+  Sound::GetSoundSystem().SetEnabled(options.IsSoundEnabled());
 
   // 2. Drawer.
   int32_t width = 0, height = 0;
@@ -118,13 +125,16 @@ void PluvoScreenSaver::StartUp() {
   TracerStartUp(format.redMask, format.greenMask, format.blueMask);
   dropSystem_ = std::make_unique<DropSystem>(width, height, *drawer_);
   dropSystem_->ApplyOptions(options);
-  // The rain sound is created here.
+  rainSound_ = std::make_unique<DropSystemSound>(*dropSystem_, options.GetRainVolume());
 
   // 5. Lightning: view, thunder and controller, whether or not lightning is switched on.
   lightningView_ = std::make_unique<LightningView>(frame_->GetSdlSurface());
+  thunder_ = std::make_unique<LightningSoundManager>();
+  thunder_->SetThunderVolume(options.GetLightningVolume());
   lightningController_ = std::make_unique<LightningController>(
       SurfaceRect{0, frame_->GetHeight(), frame_->GetWidth(), 0}, dropSystem_.get(), &options);
   lightningController_->SetView(lightningView_.get());
+  lightningController_->SetSoundManager(thunder_.get());
 
   // 6. The first picture of the list.
   DrawBackground();

@@ -23,7 +23,9 @@
 
 class Drawer;
 class DropSystem;
+class DropSystemSound;
 class LightningController;
+class LightningSoundManager;
 class LightningView;
 class ScreenSaverOptionsStorage;
 
@@ -57,13 +59,13 @@ class PluvoScreenSaver {
   MainWindow window_;
   std::unique_ptr<Drawer> drawer_;
   std::unique_ptr<DropSystem> dropSystem_;
-  // rain sound (a listener of the drop system) joins here
+  std::unique_ptr<DropSystemSound> rainSound_;  // listens to the drop system: goes before it
   std::unique_ptr<DDraw::Surface> screen_;
   std::unique_ptr<DDraw::Surface> background_;
   std::unique_ptr<DDraw::Surface> frame_;
   std::unique_ptr<LightningController> lightningController_;
   std::unique_ptr<LightningView> lightningView_;
-  // thunder joins here
+  std::unique_ptr<LightningSoundManager> thunder_;
   bool restartEnabled_ = false;
   int32_t restartPeriod_ = 0;
   uint32_t nextRestart_ = 0;

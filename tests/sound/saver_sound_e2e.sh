@@ -19,13 +19,15 @@ saver_pid=""
 cleanup() {
   [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${PLUVO_KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_DIRS="$work/etc-xdg"
+# D-Bus (through SDL) keeps a buffer for the life of the process, not a leak of ours.
+export ASAN_OPTIONS=detect_leaks=0
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset XSCREENSAVER_WINDOW
@@ -46,7 +48,7 @@ run_saver() {
   shift 2
   rm -rf "$XDG_CONFIG_HOME/Veltrane"
   "$configure" "$@"
-  printf '[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n[wave]\nfile=%s\n' \
+  printf '[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\n[wave]\nfile=%s\n' \
     "$work/$name.wav" >"$work/$name.conf"
   ALSOFT_CONF="$work/$name.conf" ALSOFT_DRIVERS=wave "$saver" /s >"$work/$name.log" 2>&1 &
   saver_pid=$!
@@ -66,13 +68,13 @@ level() {
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !((a == "-inf" ? -999 : a) < b) }'; }
 
 # 1. The rain swells with the density.
-run_saver ramp 15 density=10 gradual=1 lightning=0 sound=1 rain-volume=1
-sleep 15
+run_saver ramp 20 density=10 gradual=1 lightning=0 sound=1 rain-volume=1
+sleep 20
 stop_saver
 ramp="$work/ramp.wav"
 [ -s "$ramp" ] || fail "nothing was recorded"
 levels=()
-for t in $(seq 0 0.5 13.5); do levels+=("$(level "$ramp" "$t" 0.5)"); done
+for t in $(seq 0 0.5 19.5); do levels+=("$(level "$ramp" "$t" 0.5)"); done
 echo "rain levels every 0.5 s: ${levels[*]}"
 full="${levels[-1]}"
 awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
@@ -91,43 +93,45 @@ awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
   if (distinct < 6) { print "only " distinct " steps"; exit 1 }
 }' || fail "the rain level did not rise step by step"
 
-# 2. A strike sounds a clap on the bolt's side.
-run_saver strike 7 density=10 gradual=0 lightning=1 min-delay=3 delay-spread=0 sound=1 \
-  rain-volume=0.05 thunder-volume=1
-shot=0
-while [ $(( ($(date +%s%N) - START_NS) / 1000000 )) -lt 5500 ]; do
-  import -display "$DISPLAY" -window root "$work/shot-$(printf %03d $shot).png" 2>/dev/null || true
-  shot=$((shot + 1))
+# 2. Each strike sounds a clap on the bolt's side. Strikes come every 3.25 to 3.75 s with a
+# white bolt; the screenshots look for it in the top rows, dark sky in the bundled picture.
+run_saver strike 25 density=10 gradual=0 lightning=1 min-delay=3 delay-spread=0 \
+  lightning-color=0xFFFFFF sound=1 rain-volume=0.05 thunder-volume=1
+while :; do
+  elapsed=$(( ($(date +%s%N) - START_NS) / 1000000 ))
+  [ "$elapsed" -lt 25000 ] || break
+  import -display "$DISPLAY" -window root -depth 8 "ppm:$work/shot-$(printf %06d "$elapsed").ppm" 2>/dev/null || true
 done
-sleep 1.5
 stop_saver
 strike="$work/strike.wav"
-# The bolt: the screenshot with the most bright new pixels against the first one; its origin is
-# where they are in the top rows.
-best=""
-best_count=0
-for f in "$work"/shot-*.png; do
-  count=$(convert "$f" "$work/shot-000.png" -compose minus -composite -colorspace gray \
-    -threshold 50% -format '%[fx:int(mean*w*h)]' info:)
-  if [ "$count" -gt "$best_count" ]; then best_count=$count; best="$f"; fi
-done
-[ "$best_count" -gt 200 ] || fail "no bolt in the screenshots"
-bolt_x=$(convert "$best" "$work/shot-000.png" -compose minus -composite -colorspace gray \
-  -threshold 50% -crop "${width}x$((height / 10))+0+0" +repage -trim -format '%[fx:page.x+w/2]' info:)
-echo "bolt at x = $bolt_x of $width"
-# The clap: the first 0.1 s window that jumps 15 dB above the quiet rain.
-quiet=$(level "$strike" 0.5 1)
-onset=""
-for t in $(seq 1 0.1 6.5); do
-  if ! below "$(level "$strike" "$t" 0.1)" "$(awk -v q="$quiet" 'BEGIN{print (q=="-inf"?-999:q)+15}')"; then
-    onset=$t
+bolt_ms=""
+for f in "$work"/shot-*.ppm; do
+  # Bright pixels in the top tenth.
+  white=(convert "$f" -crop "${width}x$((height / 10))+0+0" +repage -colorspace gray -threshold 60%)
+  if [ "$("${white[@]}" -format '%[fx:int(mean*w*h)]' info:)" -ge 5 ]; then
+    bolt_x=$("${white[@]}" -trim -format '%[fx:page.x+w/2]' info:)
+    bolt_ms=$(basename "$f" .ppm)
+    bolt_ms=$((10#${bolt_ms#shot-}))
     break
   fi
 done
-[ -n "$onset" ] || fail "no thunder after the strike"
-left=$(level "$strike" "$onset" 1 1)
-right=$(level "$strike" "$onset" 1 2)
-echo "clap at $onset s: left $left dB, right $right dB"
+[ -n "$bolt_ms" ] || fail "no bolt in $(ls "$work"/shot-*.ppm | wc -l) screenshots"
+# The clap began at most a bolt's showing (0.75 s) before the shot, and the recording started
+# a little after the saver did: find its onset, a jump of 12 dB within 0.3 s, in the 1.6 s before.
+onset=""
+for ms in $(seq $((bolt_ms - 1600)) 50 $((bolt_ms + 100))); do
+  [ "$ms" -ge 300 ] || continue
+  now=$(level "$strike" "$(awk -v m="$ms" 'BEGIN{print m/1000}')" 0.05)
+  before=$(level "$strike" "$(awk -v m="$ms" 'BEGIN{print (m-300)/1000}')" 0.05)
+  if ! below "$now" "$(awk -v b="$before" 'BEGIN{print (b=="-inf"?-999:b)+12}')"; then
+    onset=$(awk -v m="$ms" 'BEGIN{print m/1000}')
+    break
+  fi
+done
+[ -n "$onset" ] || fail "no clap with the bolt seen at ${bolt_ms} ms"
+left=$(level "$strike" "$onset" 0.4 1)
+right=$(level "$strike" "$onset" 0.4 2)
+echo "bolt at x = $bolt_x of $width at ${bolt_ms} ms; clap at $onset s: left $left dB, right $right dB"
 if awk -v x="$bolt_x" -v w="$width" 'BEGIN { exit !(x < w / 2) }'; then
   below "$right" "$left" || fail "bolt on the left, clap louder on the right"
 else

@@ -4,7 +4,7 @@
 //
 // Starts from the default options, applies each setting and saves them in the user scope of the
 // registry store ($XDG_CONFIG_HOME). Names: density, gradual, lightning, min-delay, delay-spread,
-// sound, rain-volume, thunder-volume.
+// lightning-color (0xBBGGRR, not random), sound, rain-volume, thunder-volume.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
     else if (name == "lightning") options.SetLightningEnabled(number != 0);
     else if (name == "min-delay") options.SetMinStrikeDelay(number);
     else if (name == "delay-spread") options.SetStrikeDelaySpread(number);
+    else if (name == "lightning-color") {
+      options.SetRandomColor(0);
+      options.SetLightningColor(static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 0)));
+    }
     else if (name == "sound") options.SetSoundEnabled(number != 0);
     else if (name == "rain-volume") options.SetRainVolume(std::strtof(value.c_str(), nullptr));
     else if (name == "thunder-volume") options.SetLightningVolume(std::strtof(value.c_str(), nullptr));
