@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Positions carry one fractional bit, so that pixel centres lie on whole numbers.
@@ -100,10 +104,16 @@ class Blend {
   // Adds byte by byte, each byte saturating at 255; the alpha byte gets 0 added.
   uint32_t Add(uint32_t pixel, uint8_t alpha) const {
     const uint32_t added = added_[alpha];
+#if defined(__SSE2__)
+    const __m128i sum = _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(pixel)),
+                                      _mm_cvtsi32_si128(static_cast<int>(added)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum)) & keep_;
+#else
     const uint32_t low = (pixel & 0x7F7F7F7Fu) + (added & 0x7F7F7F7Fu);
     const uint32_t carry = ((pixel & added) | (low & (pixel ^ added))) & 0x80808080u;
     const uint32_t sum = low ^ ((pixel ^ added) & 0x80808080u);
     return (sum | (carry >> 7) * 0xFFu) & keep_;
+#endif
   }
 
  private:
@@ -113,7 +123,10 @@ class Blend {
 
 // One triangle, known to be non-degenerate, with positions in fixed point and texel coordinates
 // already reduced; [left, right) x [top, bottom) is its pixel box inside the target.
-template <typename Int>
+// With `same_columns` every texel column the triangle reaches holds the same values, so the
+// texture's u need not be followed (the lightning texture's bar is the same along most of its
+// length, and so is every body piece's stretch of it).
+template <typename Int, bool same_columns>
 void FillTriangle(const LightningRasterTarget& target, const LightningRasterTexture& texture,
                   const Point d[3], const Point s[3], int64_t signed_area, int64_t left,
                   int64_t right, int64_t top, int64_t bottom, const Blend& blend) {
@@ -163,12 +176,13 @@ void FillTriangle(const LightningRasterTarget& target, const LightningRasterText
       SteppedQuotient<Int> v(w0 * sv[0] + w1 * sv[1] + v_base, step_v, area);
       uint8_t* out = target.pixels + y * target.pitch + (left + first) * 4;
       for (Int x = first; x <= last; ++x, out += 4) {
-        const uint8_t alpha = texture.alpha[v.value() * texture.width + u.value()];
+        const uint8_t alpha = same_columns ? texture.alpha[v.value() * texture.width]
+                                           : texture.alpha[v.value() * texture.width + u.value()];
         uint32_t pixel;
         std::memcpy(&pixel, out, 4);
         pixel = blend.Add(pixel, alpha);
         std::memcpy(out, &pixel, 4);
-        u.Advance();
+        if (!same_columns) u.Advance();
         v.Advance();
       }
     }
@@ -177,7 +191,8 @@ void FillTriangle(const LightningRasterTarget& target, const LightningRasterText
 }
 
 void DrawTriangle(const LightningRasterTarget& target, const LightningRasterTexture& texture,
-                  const LightningRasterVertex* v[3], const Blend& blend) {
+                  int32_t same_columns_below, const LightningRasterVertex* v[3],
+                  const Blend& blend) {
   Point d[3];
   Point s[3];
   for (int i = 0; i < 3; ++i) {
@@ -212,10 +227,13 @@ void DrawTriangle(const LightningRasterTarget& target, const LightningRasterText
   const bool small = max_x - min_x <= kSmallTriangleExtent &&
                      max_y - min_y <= kSmallTriangleExtent &&
                      texture.width <= kSmallTextureSize && texture.height <= kSmallTextureSize;
-  if (small)
-    FillTriangle<int32_t>(target, texture, d, s, area, left, right, top, bottom, blend);
+  const bool same_columns = std::max({s[0].x, s[1].x, s[2].x}) < same_columns_below;
+  if (small && same_columns)
+    FillTriangle<int32_t, true>(target, texture, d, s, area, left, right, top, bottom, blend);
+  else if (small)
+    FillTriangle<int32_t, false>(target, texture, d, s, area, left, right, top, bottom, blend);
   else
-    FillTriangle<int64_t>(target, texture, d, s, area, left, right, top, bottom, blend);
+    FillTriangle<int64_t, false>(target, texture, d, s, area, left, right, top, bottom, blend);
 }
 
 }  // namespace
@@ -234,9 +252,20 @@ void RasterizeLightningTriangles(const LightningRasterTarget& target,
                                  std::span<const LightningRasterVertex> vertices,
                                  std::span<const uint16_t> indices, int32_t color) {
   const Blend blend(target, color);
+  // Columns 0 .. same_columns_below - 1 of the texture are all equal to column 0.
+  int32_t same_columns_below = 1;
+  while (same_columns_below < texture.width) {
+    bool same = true;
+    for (int32_t row = 0; row < texture.height && same; ++row) {
+      const uint8_t* texels = texture.alpha + static_cast<size_t>(row) * texture.width;
+      same = texels[same_columns_below] == texels[0];
+    }
+    if (!same) break;
+    ++same_columns_below;
+  }
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     const LightningRasterVertex* triangle[3] = {&vertices[indices[i]], &vertices[indices[i + 1]],
                                                 &vertices[indices[i + 2]]};
-    DrawTriangle(target, texture, triangle, blend);
+    DrawTriangle(target, texture, same_columns_below, triangle, blend);
   }
 }
