@@ -37,6 +37,9 @@ MainWindow::~MainWindow() {
 void MainWindow::Create(XWindowId hostWindow) {
   if (window_) return;
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window's surface straight over X (shared memory), not a texture drawn with OpenGL:
+  // on a software GL that costs a full-screen draw for every present.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGTERM and SIGINT become a quit event
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   DX5::DirectDraw& device = DX5::GetDirectDraw();
