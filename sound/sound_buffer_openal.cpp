@@ -20,13 +20,13 @@ ALenum FormatOf(const PcmClip& clip) {
                    " channels; only mono and stereo clips can be played");
 }
 
-}  // namespace
-
+// The direction (x, z) of a source one unit from the listener that places a mono clip with the
+// given decibel balance: 0 straight ahead, -10000 hard left, +10000 hard right.
 void PanDirection(int32_t panAttenuation, float& x, float& z) {
   // Equal-power panning between two speakers at +-45 degrees gives the quieter side
-  // tan(45 deg - |azimuth|) of the louder one. Solve for the azimuth that makes that ratio
-  // the requested attenuation, and let the source swing on to +-90 degrees (hard over) at the
-  // silent end, where OpenAL Soft feeds only one side.
+  // tan(45 deg - |azimuth|) of the louder one: azimuth = 45 deg - atan(quieter). That angle is
+  // doubled, so that silence on one side puts the source at +-90 degrees, hard over, where
+  // OpenAL Soft feeds only the other side.
   const float quieter = AttenuationToGain(-std::abs(panAttenuation));
   const float azimuth = std::copysign(
       std::numbers::pi_v<float> / 2 * (1.0f - std::atan(quieter) * 4 / std::numbers::pi_v<float>),
@@ -34,6 +34,8 @@ void PanDirection(int32_t panAttenuation, float& x, float& z) {
   x = std::sin(azimuth);
   z = -std::cos(azimuth);
 }
+
+}  // namespace
 
 SoundBuffer::SoundBuffer(const PcmClip& clip, uint32_t caps) : rate_(clip.rate) {
   (void)caps;  // every control is always available here; the flags only matter to other mixers

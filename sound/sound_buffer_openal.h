@@ -47,8 +47,4 @@ class SoundBuffer final : public ISoundBuffer {
   int rate_;
 };
 
-// The direction (x, z) of a source one unit from the listener that places a mono clip with the
-// given decibel balance: 0 straight ahead, -10000 hard left, +10000 hard right.
-void PanDirection(int32_t panAttenuation, float& x, float& z);
-
 }  // namespace Sound
