@@ -30,15 +30,12 @@ class SurfaceLock {
   SDL_Surface* surface_;
 };
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-
 // The bitmap's pixel values (its grey levels), row 0 at the top.
 std::vector<uint8_t> AlphaFromBitmap(std::span<const uint8_t> bitmap, int& width, int& height) {
   SDL_RWops* stream = SDL_RWFromConstMem(bitmap.data(), static_cast<int>(bitmap.size()));
   Check(stream != nullptr);
-  std::unique_ptr<SDL_Surface, SurfaceDeleter> picture(SDL_LoadBMP_RW(stream, 1));
+  const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture(
+      SDL_LoadBMP_RW(stream, 1), &SDL_FreeSurface);
   Check(picture != nullptr && picture->format->BitsPerPixel == 8);
   width = picture->w;
   height = picture->h;
@@ -70,7 +67,8 @@ LightningView::LightningView(SDL_Surface* target, std::span<const uint8_t> textu
   texture_alpha_ = AlphaFromBitmap(texture_bitmap, texture_width_, texture_height_);
   // White texels carrying the bitmap's values as alpha.
   std::vector<uint32_t> texels(texture_alpha_.size());
-  for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint32_t{texture_alpha_[i]} << 24 | 0x00FFFFFFu;
+  for (size_t i = 0; i < texels.size(); ++i)
+    texels[i] = uint32_t{texture_alpha_[i]} << 24 | 0x00FFFFFFu;
   texture_.reset(SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STATIC, texture_width_, texture_height_));
   Check(texture_ != nullptr);
@@ -123,9 +121,9 @@ void LightningView::Draw() {
     RasterizeLightningTriangles(pixels, {texture_alpha_.data(), texture_width_, texture_height_},
                                 raster_vertices_, mesh_.indices, bolt_->GetColor());
   } else if (!mesh_.indices.empty()) {
-    Check(SDL_RenderGeometryRaw(device_.get(), texture_.get(), &geometry_[0].position.x, sizeof(SDL_Vertex),
-                                &geometry_[0].color, sizeof(SDL_Vertex),
-                                &geometry_[0].tex_coord.x, sizeof(SDL_Vertex),
+    constexpr int kStride = sizeof(SDL_Vertex);
+    Check(SDL_RenderGeometryRaw(device_.get(), texture_.get(), &geometry_[0].position.x, kStride,
+                                &geometry_[0].color, kStride, &geometry_[0].tex_coord.x, kStride,
                                 static_cast<int>(geometry_.size()), mesh_.indices.data(),
                                 static_cast<int>(mesh_.indices.size()), 2) == 0);
     Check(SDL_RenderFlush(device_.get()) == 0);
@@ -139,9 +137,9 @@ void LightningView::RestoreBackground() {
 
 void LightningView::SaveBackground() {
   saved_bounds_ = ClipBounds(bounds_, target_->w, target_->h);
-  const size_t row_bytes =
-      static_cast<size_t>(saved_bounds_.right - saved_bounds_.left) * target_->format->BytesPerPixel;
-  background_.resize(row_bytes * (saved_bounds_.bottom - saved_bounds_.top));
+  const size_t pixels = static_cast<size_t>(saved_bounds_.right - saved_bounds_.left) *
+                        (saved_bounds_.bottom - saved_bounds_.top);
+  background_.resize(pixels * target_->format->BytesPerPixel);
   CopyRows(false);
 }
 
