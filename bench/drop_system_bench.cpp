@@ -10,13 +10,20 @@
 // The same storm runs twice, side by side in one run: once with the drop system as built
 // (FindDropAt answered from its grid) and once with FindDropAt replaced by a scan of every
 // drop in creation order, the plain reading of the rule, to show what the grid buys.
+//
+// BM_FindDropAt times the lookup alone over N drops resting at random on the same screen
+// (N = 500 to 16000), grid against scan: what a step would pay per lookup if resting drops
+// piled up by the thousand.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <array>
 #include <map>
+#include <vector>
 #include <memory>
 
+#include "platform/random.h"
 #include "tools/rainframes/rain_scene.h"
 
 namespace {
@@ -100,6 +107,56 @@ BENCHMARK(BM_StormStep)
     ->Iterations(kTimedSteps)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Lookups touch no water; the drops only need a drawer to be made with.
+class NoWater final : public IDrawer {
+ public:
+  int AddDirtyRect(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+  uint8_t HeightAt(int32_t, int32_t) override { return 0; }
+  int32_t PlaceTemplate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*, int32_t*) override { return 0; }
+  int32_t BlendTemplate(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*, int32_t*) override { return 0; }
+};
+
+class RestingDrops final : public SimulatedClockDropSystem {
+ public:
+  RestingDrops(IDrawer& drawer, int count) : SimulatedClockDropSystem(3840, 2160, drawer) {
+    for (int i = 0; i < count; ++i) {
+      AdoptDrop(std::make_unique<Drop>(0, 0, -1, -1, Random::Uniform(3840), Random::Uniform(2160),
+                                       1 + Random::Uniform(9), drawer));
+    }
+  }
+  Drop* Scan(int32_t x, int32_t y, int32_t r) {
+    const Drop* found = nullptr;
+    ForEachDrop([&](const Drop& d) {
+      if (found == nullptr && !HasEnded(d) && d.Overlaps(x, y, r)) found = &d;
+    });
+    return const_cast<Drop*>(found);
+  }
+};
+
+void BM_FindDropAt(benchmark::State& state) {
+  LoadDropParameters(DefaultDropParametersPath());
+  Random::Seed(1);
+  NoWater water;
+  RestingDrops system(water, static_cast<int>(state.range(0)));
+  const bool scan = state.range(1) != 0;
+  std::vector<std::array<int32_t, 2>> points(4096);
+  for (auto& p : points) p = {Random::Uniform(3840), Random::Uniform(2160)};
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    const auto& p = points[i++ % points.size()];
+    Drop* d = scan ? system.Scan(p[0], p[1], 5) : system.FindDropAt(p[0], p[1], 5);
+    found += d != nullptr;
+    benchmark::DoNotOptimize(d);
+  }
+  state.counters["hit_rate"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  state.SetLabel(scan ? "scan" : "grid");
+}
+
+BENCHMARK(BM_FindDropAt)
+    ->ArgNames({"resting", "scan"})
+    ->ArgsProduct({{500, 2000, 8000, 16000}, {0, 1}})
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

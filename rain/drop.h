@@ -55,11 +55,10 @@ class Drop final : public IDrop {
   int32_t Radius256() const { return radius256_; }
   int32_t Vx() const { return vx_; }
   int32_t Vy() const { return vy_; }
-  int32_t Ay() const { return ay_; }
   int32_t GetMergeState() const { return mergeState_; }
   const Drop* Partner() const { return partner_; }
   bool HasLanded() const { return driftCounter_ != -1; }
-  int32_t TrackStart() const { return trackStart_; }
+  int32_t SpawnRadius() const { return spawnRadius_; }
 
  private:
   void Land();

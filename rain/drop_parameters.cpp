@@ -1,6 +1,7 @@
 #include "rain/drop_parameters.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <optional>
 
@@ -39,8 +40,16 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// Joins the parts of a message (appending, which also keeps GCC 12's -Wrestrict false alarm
+// about literal + string away).
+std::string Text(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
 [[noreturn]] void Fail(int line, const std::string& reason) {
-  throw DropParametersError("Drop parameters, line " + std::to_string(line) + ": " + reason);
+  throw DropParametersError(Text({"Drop parameters, line ", std::to_string(line), ": ", reason}));
 }
 
 void CheckUsable(const DropParameters& p) {
@@ -75,21 +84,21 @@ DropParameters ParseDropParameters(std::string_view text) {
 
     size_t index = 0;
     while (index < kFields.size() && kFields[index].name != name) ++index;
-    if (index == kFields.size()) Fail(lineNumber, "unknown parameter \"" + std::string(name) + "\"");
-    if (seen[index]) Fail(lineNumber, "\"" + std::string(name) + "\" is given twice");
+    if (index == kFields.size()) Fail(lineNumber, Text({"unknown parameter \"", name, "\""}));
+    if (seen[index]) Fail(lineNumber, Text({"\"", name, "\" is given twice"}));
 
     int32_t number = 0;
     const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error == std::errc::result_out_of_range)
-      Fail(lineNumber, "value of \"" + std::string(name) + "\" does not fit 32 bits");
+      Fail(lineNumber, Text({"value of \"", name, "\" does not fit 32 bits"}));
     if (error != std::errc() || rest != value.data() + value.size())
-      Fail(lineNumber, "value of \"" + std::string(name) + "\" is not a whole number");
+      Fail(lineNumber, Text({"value of \"", name, "\" is not a whole number"}));
     p.*kFields[index].member = number;
     seen[index] = true;
   }
   for (size_t i = 0; i < kFields.size(); ++i) {
     if (!seen[i] && !kFields[i].name.starts_with("Unused"))
-      throw DropParametersError("Drop parameters: \"" + std::string(kFields[i].name) + "\" is missing");
+      throw DropParametersError(Text({"Drop parameters: \"", kFields[i].name, "\" is missing"}));
   }
   CheckUsable(p);
   return p;
