@@ -30,7 +30,7 @@ trap cleanup EXIT
 
 export DISPLAY="$display" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
 export XDG_CONFIG_DIRS="$home/etc-xdg" ALSOFT_DRIVERS=null
-"$bin/write_configuration" --no-sound
+"$bin/write_configuration" --no-sound --no-gradual
 "$bin/pluvo-screen-saver" /s &
 saver=$!
 for second in 3 6 9; do

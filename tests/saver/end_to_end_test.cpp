@@ -160,6 +160,25 @@ TEST_F(SaverEndToEnd, PicturesAreShownInTurnAndTheIndexIsSaved) {
   EXPECT_EQ(SavedPictureIndex(), 2);  // the next start wraps to the first picture
 }
 
+TEST_F(SaverEndToEnd, ARestartPutsUpTheNextPictureOnDryGlass) {
+  const Image a = EndToEnd::MakeImage(kWidth, kHeight, Stripes);
+  const Image b = EndToEnd::MakeImage(kWidth, kHeight, Pattern);
+  EndToEnd::WriteImageAsBmp(home_.File("a.bmp"), a);
+  EndToEnd::WriteImageAsBmp(home_.File("b.bmp"), b);
+  WriteConfiguration({"--picture", home_.File("a.bmp"), "--picture", home_.File("b.bmp"),
+                      "--restart", "4"});
+  auto saver = StartSaver();
+  WaitForRainOn(a, *saver);
+  // The restart comes 4 s after the start: the next picture, without the old picture's water.
+  ASSERT_TRUE(EndToEnd::WaitFor(
+      [&] { return EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), b) > 0.9; },
+      kRainTimeoutMs, 200))
+      << saver->StandardError();
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->Wait(30000), 0);
+  EXPECT_EQ(SavedPictureIndex(), 2);
+}
+
 TEST_F(SaverEndToEnd, ASmallPictureFillsTheScreen) {
   const auto quadrants = [](int x, int y, int w, int h) {
     const int q = (x * 2 / w) + 2 * (y * 2 / h);
