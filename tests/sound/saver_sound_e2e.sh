@@ -6,8 +6,8 @@
 #
 # 1. Gradual rain at density 10: the rain's level rises in steps of 4 dB a second (the volume
 #    curve is linear in decibels) for about nine seconds, then stays.
-# 2. One strike on quiet rain: a clap starts with it, louder in the channel on the bolt's side
-#    (the bolt's top found in the screenshots).
+# 2. Strikes on quiet rain: the clap of the first bolt seen in the screenshots starts with it,
+#    louder in the channel on the bolt's side.
 # 3. Sound switched off: the recording is digital silence.
 set -euo pipefail
 
@@ -42,10 +42,10 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 export DISPLAY=":$display"
 
-# run_saver <name> <seconds> <settings...>: runs the saver, recording to $work/<name>.wav.
+# run_saver <name> <settings...>: starts the saver, recording to $work/<name>.wav.
 run_saver() {
-  local name="$1" seconds="$2"
-  shift 2
+  local name="$1"
+  shift
   rm -rf "$XDG_CONFIG_HOME/Veltrane"
   "$configure" "$@"
   printf '[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\ndither=false\n[wave]\nfile=%s\n' \
@@ -68,7 +68,7 @@ level() {
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !((a == "-inf" ? -999 : a) < b) }'; }
 
 # 1. The rain swells with the density.
-run_saver ramp 20 density=10 gradual=1 lightning=0 sound=1 rain-volume=1
+run_saver ramp density=10 gradual=1 lightning=0 sound=1 rain-volume=1
 sleep 20
 stop_saver
 ramp="$work/ramp.wav"
@@ -95,7 +95,7 @@ awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
 
 # 2. Each strike sounds a clap on the bolt's side. Strikes come every 3.25 to 3.75 s with a
 # white bolt; the screenshots look for it in the top rows, dark sky in the bundled picture.
-run_saver strike 25 density=10 gradual=0 lightning=1 min-delay=3 delay-spread=0 \
+run_saver strike density=10 gradual=0 lightning=1 min-delay=3 delay-spread=0 \
   lightning-color=0xFFFFFF sound=1 rain-volume=0.05 thunder-volume=1
 while :; do
   elapsed=$(( ($(date +%s%N) - START_NS) / 1000000 ))
@@ -107,9 +107,9 @@ strike="$work/strike.wav"
 bolt_ms=""
 for f in "$work"/shot-*.ppm; do
   # Bright pixels in the top tenth.
-  white=(convert "$f" -crop "${width}x$((height / 10))+0+0" +repage -colorspace gray -threshold 60%)
-  if [ "$("${white[@]}" -format '%[fx:int(mean*w*h)]' info:)" -ge 5 ]; then
-    bolt_x=$("${white[@]}" -trim -format '%[fx:page.x+w/2]' info:)
+  bright=(convert "$f" -crop "${width}x$((height / 10))+0+0" +repage -colorspace gray -threshold 60%)
+  if [ "$("${bright[@]}" -format '%[fx:int(mean*w*h)]' info:)" -ge 5 ]; then
+    bolt_x=$("${bright[@]}" -trim -format '%[fx:page.x+w/2]' info:)
     bolt_ms=$(basename "$f" .ppm)
     bolt_ms=$((10#${bolt_ms#shot-}))
     break
@@ -139,7 +139,7 @@ else
 fi
 
 # 3. Sound off: silence.
-run_saver silent 4 density=10 gradual=0 lightning=1 min-delay=1 delay-spread=0 sound=0
+run_saver silent density=10 gradual=0 lightning=1 min-delay=1 delay-spread=0 sound=0
 sleep 4
 stop_saver
 peak=$(sox "$work/silent.wav" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4; exit}')
