@@ -108,6 +108,7 @@ struct Surface::Shared {
   SDL_Surface* pixels = nullptr;
   bool borrowed = false;          // the window's own surface: SDL owns it
   SDL_Window* window = nullptr;   // set on the screen surface
+  SDL_Surface* shown = nullptr;   // the window's surface this screen presents into
   std::shared_ptr<Shared> backBuffer;
   ChangedTiles changes;
   int locks = 0;
@@ -188,8 +189,6 @@ void Surface::StretchTo(Surface& target) {
   target.DrawPicture(picture.view());
 }
 
-void Surface::CopyFromBitmap(const Graphics::BitmapView& picture) { DrawPicture(picture); }
-
 void Surface::DrawPicture(const Graphics::BitmapView& picture) {
   SDL_Surface* to = shared_->pixels;
   Graphics::Bitmap scaled;
@@ -216,22 +215,23 @@ bool Surface::IsLost() {
   if (!shared_->window) return false;
   SDL_Surface* current = SDL_GetWindowSurface(shared_->window);
   if (!current) RaiseSdl();
-  if (shared_->borrowed) return current != shared_->pixels;
-  return false;
+  return current != shared_->shown;
 }
 
 void Surface::Restore() {
-  if (!shared_->window || !shared_->borrowed) return;
+  if (!shared_->window) return;
   SDL_Surface* current = SDL_GetWindowSurface(shared_->window);
   if (!current) RaiseSdl();
-  if (current == shared_->pixels) return;
+  if (current == shared_->shown) return;
+  shared_->shown = current;
   SDL_Surface* back = shared_->backBuffer ? shared_->backBuffer->pixels : nullptr;
-  if (back && (current->w != back->w || current->h != back->h ||
-               current->format->format != back->format->format)) {
+  const bool matches = back && current->w == back->w && current->h == back->h &&
+                       current->format->format == back->format->format;
+  if (shared_->borrowed && !matches) {
     // The window no longer matches the mode: keep a screen of our own and present it scaled.
     shared_->pixels = NewSurface(back->w, back->h, back->format->format);
     shared_->borrowed = false;
-  } else {
+  } else if (shared_->borrowed) {
     shared_->pixels = current;
   }
   if (shared_->backBuffer) shared_->backBuffer->changes.All();
@@ -341,13 +341,13 @@ std::unique_ptr<DDraw::Surface> DirectDraw::CreateScreenSurface() {
   if (!window_) throw DisplayError(DDERR_GENERIC, "no window to show the screen in");
   SDL_Surface* windowSurface = SDL_GetWindowSurface(window_);
   if (!windowSurface) RaiseSdl();
-  const ModeDescription mode =
-      modeSet_ ? mode_
-               : ModeDescription{windowSurface->w, windowSurface->h,
-                                 FormatOfSdl(windowSurface->format->format), 0};
+  // The desktop's mode unless one was set: the water is sized from it, whatever size a window
+  // manager gave the window (a different window is presented into scaled).
+  const ModeDescription mode = modeSet_ ? mode_ : GetDisplayMode();
   const uint32_t format = SdlFormatOf(mode.format);
   auto screen = std::make_shared<DDraw::Surface::Shared>();
   screen->window = window_;
+  screen->shown = windowSurface;
   if (windowSurface->w == mode.width && windowSurface->h == mode.height &&
       windowSurface->format->format == format) {
     screen->pixels = windowSurface;

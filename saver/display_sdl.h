@@ -84,12 +84,10 @@ class Surface : public IPixelBuffer {
   virtual void CopyTo(Surface& target, int32_t x, int32_t y);
   virtual void CopyAll(Surface& target);
   virtual void StretchTo(Surface& target);  // averaging scale onto the whole target
-  // The stand-in for copying a device context: a picture of this surface's size (larger or
-  // smaller pictures are scaled by averaging), copied from its origin.
-  virtual void CopyFromBitmap(const Graphics::BitmapView& picture);
   virtual std::unique_ptr<Surface> GetBackBuffer();
 
-  // Scales the picture onto the whole surface by averaging (the background picture).
+  // The picture on the whole surface: copied when it has the surface's size (the captured
+  // desktop), else scaled by averaging (a background picture, a desktop of another mode).
   void DrawPicture(const Graphics::BitmapView& picture);
 
   int32_t GetWidth() const;

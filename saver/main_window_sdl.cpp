@@ -22,6 +22,16 @@ struct MouseReference {
 
 constexpr int32_t kMouseTolerance = 2;
 
+// The window an event belongs to. Input that SDL could not give a window (no focus reported,
+// as without a window manager) goes to the saver's window when it is the only one.
+MainWindow* WindowFor(const SDL_Event& event) {
+  const auto& windows = WindowMap();
+  if (const auto it = windows.find(event.window.windowID); it != windows.end()) return it->second;
+  const bool input = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+                     event.type == SDL_MOUSEMOTION;
+  return input && event.window.windowID == 0 && windows.size() == 1 ? windows.begin()->second : nullptr;
+}
+
 }  // namespace
 
 MainWindow::MainWindow() : abnormalTermination_(this, &MainWindow::OnAbnormalTermination) {
@@ -94,8 +104,8 @@ bool MainWindow::PumpMessage() {
   if (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) {
       Close();
-    } else if (const auto it = WindowMap().find(event.window.windowID); it != WindowMap().end()) {
-      it->second->OnEvent(event);
+    } else if (MainWindow* window = WindowFor(event)) {
+      window->OnEvent(event);
     }
   }
   if (host_ && host_->IsGone()) Close();

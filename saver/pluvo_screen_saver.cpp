@@ -44,18 +44,9 @@ ScreenSaverOptionsStorage& SaverOptions() { return *Configuration::GetOptionsSto
 
 PluvoScreenSaver::PluvoScreenSaver() = default;
 
-PluvoScreenSaver::~PluvoScreenSaver() {
-  // Reverse order of declaration; the window (a member) goes last, giving the desktop back.
-  thunder_.reset();
-  lightningView_.reset();
-  lightningController_.reset();
-  frame_.reset();
-  background_.reset();
-  screen_.reset();
-  rainSound_.reset();
-  dropSystem_.reset();
-  drawer_.reset();
-}
+// The members go in reverse order of declaration (thunder, lightning, surfaces, rain sound,
+// drop system, drawer); the window, declared first, goes last and gives the desktop back.
+PluvoScreenSaver::~PluvoScreenSaver() = default;
 
 int32_t PluvoScreenSaver::Run() {
   CommandLineParser parser;
@@ -120,6 +111,10 @@ void PluvoScreenSaver::StartUp() {
 
   // 4. Rain.
   GetScreenSize(width, height);
+  if (width != frame_->GetWidth() || height != frame_->GetHeight()) {
+    // The tracer reads and writes the frame through the water's geometry: they must agree.
+    throw DX5::DisplayError(DX5::DDERR_INVALIDMODE, "the frame is not the size of the screen mode");
+  }
   SetUpDropParameters(kGrowthCap);
   const DX5::PixelFormat format = frame_->GetPixelFormat();
   TracerStartUp(format.redMask, format.greenMask, format.blueMask);
@@ -182,11 +177,11 @@ std::unique_ptr<DDraw::Surface> PluvoScreenSaver::CaptureDesktop() {
       device.CreateOffscreenSurface(mode.width, mode.height, mode.format);
   const std::optional<Graphics::Bitmap> desktop = CaptureDesktopPicture(HostWindowFromEnvironment());
   if (desktop && !IsBlackPicture(desktop->view())) {
-    surface->CopyFromBitmap(desktop->view());
+    surface->DrawPicture(desktop->view());
   } else {
     const Resources::Entry* bundled = Resources::FindBitmap(kDefaultPicture);
     const BMP::Image picture(bundled ? bundled->bytes : nullptr, bundled ? bundled->size : 0);
-    surface->CopyFromBitmap(picture.GetBitmap());
+    surface->DrawPicture(picture.GetBitmap());
   }
   return surface;
 }

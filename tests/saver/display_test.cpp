@@ -60,7 +60,12 @@ class DisplayTest : public testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     device_ = &DX5::GetDirectDraw();
-    window_ = SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    w_ = desktop.w, h_ = desktop.h;
+    ASSERT_GE(w_, 640);
+    ASSERT_GE(h_, 480);
+    window_ = SDL_CreateWindow("test", 0, 0, w_, h_, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     device_->SetOutputWindow(window_);
   }
@@ -83,6 +88,7 @@ class DisplayTest : public testing::Test {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
   }
 
+  int w_ = 0, h_ = 0;  // the desktop's mode, the screen's size
   DX5::DirectDraw* device_ = nullptr;
   SDL_Window* window_ = nullptr;
 };
@@ -90,9 +96,9 @@ class DisplayTest : public testing::Test {
 TEST_F(DisplayTest, FlipPresentsOnlyChangedAreasAndTheFrameKeepsItsPixels) {
   auto screen = device_->CreateScreenSurface();
   auto frame = screen->GetBackBuffer();
-  ASSERT_EQ(frame->GetWidth(), 640);
-  Fill(*frame, 0, 0, 640, 480, 0x101010);
-  frame->AddChangedRect({0, 479, 639, 0});
+  ASSERT_EQ(frame->GetWidth(), w_);
+  Fill(*frame, 0, 0, w_, h_, 0x101010);
+  frame->AddChangedRect({0, h_ - 1, w_ - 1, 0});
   screen->Flip();
   EXPECT_EQ(WindowPixel(600, 400), 0x101010u);
 
@@ -109,8 +115,8 @@ TEST_F(DisplayTest, FlipPresentsOnlyChangedAreasAndTheFrameKeepsItsPixels) {
 TEST_F(DisplayTest, CopiesIntoTheScreenShowAtOnceAndCopiesKeepPlaces) {
   auto screen = device_->CreateScreenSurface();
   auto frame = screen->GetBackBuffer();
-  auto background = device_->CreateOffscreenSurface(640, 480, screen->GetPixelFormat());
-  Fill(*background, 0, 0, 640, 480, 0x0000FF);
+  auto background = device_->CreateOffscreenSurface(w_, h_, screen->GetPixelFormat());
+  Fill(*background, 0, 0, w_, h_, 0x0000FF);
   Fill(*background, 10, 20, 5, 5, 0xFFFFFF);
   background->CopyRect(*frame, {10, 24, 14, 20});
   EXPECT_EQ(frame->ReadPixel(12, 22), 0xFFFFFFu);
@@ -135,18 +141,20 @@ TEST_F(DisplayTest, AStoredModeIsDrawnAtItsSizeAndDepthAndShownScaled) {
   frame->AddChangedRect({0, 239, 319, 0});
   screen->Flip();
   EXPECT_EQ(WindowPixel(10, 10), 0u);
-  EXPECT_EQ(WindowPixel(630, 470) & 0xF0F0F0, 0xF0F000u);  // the quarter fills the window's quarter
-  EXPECT_EQ(WindowPixel(330, 250) & 0xF0F0F0, 0xF0F000u);
+  // The mode's lower right quarter fills the window's lower right quarter.
+  EXPECT_EQ(WindowPixel(w_ - 10, h_ - 10) & 0xF0F0F0, 0xF0F000u);
+  EXPECT_EQ(WindowPixel(w_ / 2 + 10, h_ / 2 + 10) & 0xF0F0F0, 0xF0F000u);
+  EXPECT_EQ(WindowPixel(w_ / 2 - 10, h_ / 2 - 10), 0u);
   EXPECT_THROW(device_->SetDisplayMode(0, 480, 32, 0), DX5::DisplayError);
 }
 
 TEST_F(DisplayTest, AReplacedWindowSurfaceIsLostUntilRestored) {
   auto screen = device_->CreateScreenSurface();
   auto frame = screen->GetBackBuffer();
-  Fill(*frame, 0, 0, 640, 480, 0x336699);
-  frame->AddChangedRect({0, 479, 639, 0});
+  Fill(*frame, 0, 0, w_, h_, 0x336699);
+  frame->AddChangedRect({0, h_ - 1, w_ - 1, 0});
   screen->Flip();
-  SDL_SetWindowSize(window_, 800, 600);
+  SDL_SetWindowSize(window_, 800, 600);  // a window manager resized it
   EXPECT_TRUE(screen->IsLost());
   try {
     screen->Flip();
@@ -167,13 +175,13 @@ TEST_F(DisplayTest, StretchAndPicturesAverageOntoTheWholeTarget) {
   Fill(*capture, 0, 0, 64, 48, 0x204080);
   capture->StretchTo(*frame);
   EXPECT_EQ(frame->ReadPixel(0, 0), 0x204080u);
-  EXPECT_EQ(frame->ReadPixel(639, 479), 0x204080u);
+  EXPECT_EQ(frame->ReadPixel(w_ - 1, h_ - 1), 0x204080u);
   Graphics::Bitmap picture(2, 1);
   picture.row(0)[0] = 0, picture.row(0)[1] = 0, picture.row(0)[2] = 255;   // red, B G R
   picture.row(0)[3] = 255, picture.row(0)[4] = 0, picture.row(0)[5] = 0;   // blue
   frame->DrawPicture(picture.view());
   EXPECT_EQ(frame->ReadPixel(0, 0), 0xFF0000u);
-  EXPECT_EQ(frame->ReadPixel(639, 479), 0x0000FFu);
+  EXPECT_EQ(frame->ReadPixel(w_ - 1, h_ - 1), 0x0000FFu);
 }
 
 }  // namespace
