@@ -3,6 +3,8 @@
 #include <cstring>
 #include <SDL.h>
 
+#include "foundation/resources.h"
+
 namespace BMP {
 namespace {
 
@@ -34,6 +36,11 @@ Image::Image(const void* resourceBytes, size_t size) {
                    bitmap_)) {
     throw ResourceNotFoundError();
   }
+}
+
+Image Image::FromResource(std::string_view name) {
+  const Resources::Entry* entry = Resources::FindBitmap(name);
+  return entry ? Image(entry->bytes, entry->size) : Image(nullptr, 0);
 }
 
 }  // namespace BMP

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "saver/picture.h"
 
@@ -25,8 +26,10 @@ class Image : public Graphics::IImage {
   };
 
   explicit Image(const std::string& path);
-  // A bitmap held in the program's resources (the bytes of a .bmp file).
+  // The bytes of a .bmp file held in the program's resources.
   Image(const void* resourceBytes, size_t size);
+  // A bitmap resource of the program by name ("IDB_LIGHTNING_TEXTURE").
+  static Image FromResource(std::string_view name);
 
   int32_t GetWidth() const override { return bitmap_.width; }
   int32_t GetHeight() const override { return bitmap_.height; }

@@ -179,9 +179,7 @@ std::unique_ptr<DDraw::Surface> PluvoScreenSaver::CaptureDesktop() {
   if (desktop && !IsBlackPicture(desktop->view())) {
     surface->DrawPicture(desktop->view());
   } else {
-    const Resources::Entry* bundled = Resources::FindBitmap(kDefaultPicture);
-    const BMP::Image picture(bundled ? bundled->bytes : nullptr, bundled ? bundled->size : 0);
-    surface->DrawPicture(picture.GetBitmap());
+    surface->DrawPicture(BMP::Image::FromResource(kDefaultPicture).GetBitmap());
   }
   return surface;
 }
@@ -263,9 +261,9 @@ void PluvoScreenSaver::RenderFrame() {
 
 void PluvoScreenSaver::MarkLightningChanged() {
   if (!lightningView_->WasDrawn()) return;
-  const LightningBounds& bounds = lightningView_->GetSavedBounds();
-  if (bounds.IsEmpty()) return;
-  frame_->AddChangedRect(SurfaceRect{bounds.left, bounds.bottom - 1, bounds.right - 1, bounds.top});
+  // The pieces, not the whole bounding rectangle: a branching bolt covers a fraction of it.
+  for (const LightningBounds& piece : lightningView_->GetPieceBounds())
+    frame_->AddChangedRect(SurfaceRect{piece.left, piece.bottom - 1, piece.right - 1, piece.top});
   // A shown or just removed bolt changes the picture: draw the next frame without sleeping.
   drewLastFrame_ = true;
 }

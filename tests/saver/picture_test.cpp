@@ -108,6 +108,10 @@ TEST_F(PictureTest, FileErrorsCarryTheirTexts) {
   TestPictures::WriteBytes(dir_ + "text.bmp", "hello");
   EXPECT_THROW(LoadPicture(dir_ + "text.bmp"), BMP::Image::FileNotFoundError);
   EXPECT_THROW(BMP::Image(nullptr, 0), BMP::Image::ResourceNotFoundError);
+  EXPECT_THROW(BMP::Image::FromResource("NO_SUCH_BITMAP"), BMP::Image::ResourceNotFoundError);
+  const BMP::Image bundled = BMP::Image::FromResource("DEFAULT_BACKGROUND");  // the fallback picture
+  EXPECT_EQ(bundled.GetWidth(), 960);
+  EXPECT_EQ(bundled.GetHeight(), 540);
 }
 
 TEST_F(PictureTest, CorruptJpegRaisesTheLibraryMessage) {
