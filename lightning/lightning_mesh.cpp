@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -108,13 +109,15 @@ LightningMesh BuildLightningMesh(const ILightning& bolt) {
   return mesh;
 }
 
-LightningBounds MeshBounds(const LightningMesh& mesh) {
-  if (mesh.vertices.empty()) return {0, 0, 0, 0};
-  auto min_x = static_cast<int32_t>(mesh.vertices.front().sx);
-  auto min_y = static_cast<int32_t>(mesh.vertices.front().sy);
+namespace {
+
+LightningBounds Bounds(std::span<const LightningVertex> vertices) {
+  if (vertices.empty()) return {0, 0, 0, 0};
+  auto min_x = static_cast<int32_t>(vertices.front().sx);
+  auto min_y = static_cast<int32_t>(vertices.front().sy);
   int32_t max_x = min_x;
   int32_t max_y = min_y;
-  for (const LightningVertex& vertex : mesh.vertices) {
+  for (const LightningVertex& vertex : vertices) {
     const auto x = static_cast<int32_t>(vertex.sx + 0.5f);
     const auto y = static_cast<int32_t>(vertex.sy + 0.5f);
     min_x = std::min(min_x, x);
@@ -123,6 +126,19 @@ LightningBounds MeshBounds(const LightningMesh& mesh) {
     max_y = std::max(max_y, y);
   }
   return {min_x, min_y, max_x + 1, max_y + 1};
+}
+
+}  // namespace
+
+LightningBounds MeshBounds(const LightningMesh& mesh) { return Bounds(mesh.vertices); }
+
+std::vector<LightningBounds> PieceBounds(const LightningMesh& mesh) {
+  std::vector<LightningBounds> pieces;
+  const std::span<const LightningVertex> vertices = mesh.vertices;
+  for (size_t k = 0; k + kLightningVerticesPerPiece <= vertices.size();
+       k += kLightningVerticesPerPiece)
+    pieces.push_back(Bounds(vertices.subspan(k, kLightningVerticesPerPiece)));
+  return pieces;
 }
 
 LightningBounds ClipBounds(const LightningBounds& bounds, int32_t width, int32_t height) {

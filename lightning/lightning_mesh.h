@@ -52,5 +52,8 @@ inline constexpr int kLightningIndicesPerPiece = 18;
 
 LightningMesh BuildLightningMesh(const ILightning& bolt);
 LightningBounds MeshBounds(const LightningMesh& mesh);
+// The same rule applied to each piece (8 vertices) on its own: what a bolt changes, much less
+// than its bounding rectangle when the bolt branches out.
+std::vector<LightningBounds> PieceBounds(const LightningMesh& mesh);
 // The part of the bounds inside a target of the given size.
 LightningBounds ClipBounds(const LightningBounds& bounds, int32_t width, int32_t height);

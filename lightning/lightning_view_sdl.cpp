@@ -85,6 +85,7 @@ void LightningView::SetLightning(ILightning* bolt) {
   bolt_ = bolt;
   mesh_ = bolt_ != nullptr ? BuildLightningMesh(*bolt_) : LightningMesh{};
   bounds_ = MeshBounds(mesh_);
+  piece_bounds_ = PieceBounds(mesh_);
   geometry_.clear();
   geometry_.reserve(mesh_.vertices.size());
   raster_vertices_.clear();

@@ -48,6 +48,9 @@ class LightningView final : public ILightningView {
   // inside the target (empty when the bolt lay wholly outside).
   bool WasDrawn() const { return drawn_; }
   const LightningBounds& GetSavedBounds() const { return saved_bounds_; }
+  // The rectangles of the bolt's pieces (not clipped): together they hold every pixel Draw
+  // changes, and they are what a frame needs to present after Draw and after the restore.
+  const std::vector<LightningBounds>& GetPieceBounds() const { return piece_bounds_; }
   // Draws through SDL's renderer on every target (tests compare the two rasterisers).
   void UseSdlRasterizer();
 
@@ -70,6 +73,7 @@ class LightningView final : public ILightningView {
   LightningBounds saved_bounds_{0, 0, 0, 0};
   LightningMesh mesh_;
   LightningBounds bounds_{0, 0, 0, 0};
+  std::vector<LightningBounds> piece_bounds_;
   // The mesh as the rasteriser takes it: SDL's where SDL draws, ours on 32-bit targets.
   std::vector<SDL_Vertex> geometry_;
   std::vector<LightningRasterVertex> raster_vertices_;

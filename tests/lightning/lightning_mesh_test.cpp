@@ -105,9 +105,12 @@ TEST(LightningMesh, BoundsRoundEveryVertexButStartFromTheFirstTruncated) {
       {{{1.0f, 1.0f}}, {1, 1, 2, 2}},
   };
   for (const Case& c : cases) EXPECT_EQ(MeshBounds(mesh_of(c.points)), c.bounds);
-  // The vertical segment: glow from x 71 to 129, caps from y -29 to 62.
-  EXPECT_EQ(MeshBounds(BuildLightningMesh(Bolt({{100, 0}, {100, 20}}, 6.0f))),
-            (LightningBounds{71, -29, 130, 63}));
+  // The vertical segment: glow from x 71 to 129, caps from y -29 to 62; piece by piece, the
+  // start cap, the body and the end cap.
+  const LightningMesh vertical = BuildLightningMesh(Bolt({{100, 0}, {100, 20}}, 6.0f));
+  EXPECT_EQ(MeshBounds(vertical), (LightningBounds{71, -29, 130, 63}));
+  EXPECT_EQ(PieceBounds(vertical), (std::vector<LightningBounds>{
+                                       {71, -29, 130, 1}, {71, 0, 130, 21}, {71, 20, 130, 63}}));
 }
 
 TEST(LightningMesh, ClipBoundsKeepsOnlyTheInside) {
