@@ -59,7 +59,11 @@ class SaverEndToEnd : public testing::Test {
 
   std::unique_ptr<ChildProcess> StartSaver(std::vector<std::string> extraEnvironment = {}) {
     std::vector<std::string> env = Environment();
-    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    for (const std::string& extra : extraEnvironment) {  // replaces a variable of the same name
+      const std::string name = extra.substr(0, extra.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      env.push_back(extra);
+    }
     return std::make_unique<ChildProcess>(
         std::vector<std::string>{EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, env);
   }
@@ -108,6 +112,26 @@ TEST_F(SaverEndToEnd, RainChangesTheDesktopOnlyWhereWaterIsAndAKeyEndsIt) {
   // The rest of the desktop is shown pixel for pixel: not shifted, scaled or recoloured.
   EXPECT_GT(EndToEnd::MatchingShare(shot, desktop_), 0.8);
   Xdotool({"key", "a"});
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), desktop_), 0.999);
+}
+
+TEST_F(SaverEndToEnd, AfterTheKeyTheCleanPictureIsShownBeforeTheWindowGoes) {
+  // The saver shows a picture of the list, not the desktop, so the two can be told apart.
+  const Image picture = EndToEnd::MakeImage(kWidth, kHeight, Stripes);
+  EndToEnd::WriteImageAsBmp(home_.File("p.bmp"), picture);
+  WriteConfiguration({"--picture", home_.File("p.bmp")});
+  const std::string marker = home_.File("saving");
+  auto saver = StartSaver({"LD_PRELOAD=" + EndToEnd::BinaryPath("libslow_save_shim.so"),
+                           "PLUVO_SAVE_MARKER=" + marker,
+                           "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"});
+  WaitForRainOn(picture, *saver);
+  Xdotool({"key", "Escape"});
+  // Held while saving the configuration: after ShutDown, before the window is destroyed.
+  ASSERT_TRUE(EndToEnd::WaitFor([&] { return access(marker.c_str(), F_OK) == 0; }, 30000, 20));
+  EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), picture), 0.999)
+      << "the rain is still on the screen";
+  unlink(marker.c_str());
   EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
   EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), desktop_), 0.999);
 }
