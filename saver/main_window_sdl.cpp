@@ -53,7 +53,9 @@ void MainWindow::Create(XWindowId hostWindow) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGTERM and SIGINT become a quit event
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   DX5::DirectDraw& device = DX5::GetDirectDraw();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DX5::DisplayError(DX5::DDERR_GENERIC, SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw DX5::DisplayError(DX5::DDERR_GENERIC, SDL_GetError());
+  }
   if (hostWindow) {
     host_ = std::make_unique<HostWindowWatch>(hostWindow);
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow));

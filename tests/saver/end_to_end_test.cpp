@@ -217,7 +217,7 @@ TEST_F(SaverEndToEnd, ASmallPictureFillsTheScreen) {
     return quadrants(x, y, kWidth, kHeight);
   });
   WaitForRainOn(filled, *saver);
-  saver->Signal(SIGTERM);
+  saver->Signal(SIGINT);  // ends a standalone run cleanly, like SIGTERM
   EXPECT_EQ(saver->Wait(30000), 0);
 }
 
