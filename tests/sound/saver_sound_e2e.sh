@@ -95,6 +95,7 @@ awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
 
 # 2. Each strike sounds a clap on the bolt's side. Strikes come every 3.25 to 3.75 s with a
 # white bolt; the screenshots look for it in the top rows, dark sky in the bundled picture.
+# A clap's onset is still a jump of 12 dB over the tail of the one before.
 run_saver strike density=10 gradual=0 lightning=1 min-delay=3 delay-spread=0 \
   lightning-color=0xFFFFFF sound=1 rain-volume=0.05 thunder-volume=1
 while :; do
@@ -105,17 +106,23 @@ done
 stop_saver
 strike="$work/strike.wav"
 bolt_ms=""
+seen=0
 for f in "$work"/shot-*.ppm; do
-  # Bright pixels in the top tenth.
-  bright=(convert "$f" -crop "${width}x$((height / 10))+0+0" +repage -colorspace gray -threshold 60%)
-  if [ "$("${bright[@]}" -format '%[fx:int(mean*w*h)]' info:)" -ge 5 ]; then
-    bolt_x=$("${bright[@]}" -trim -format '%[fx:page.x+w/2]' info:)
+  # The bolt grows from the top edge: bright pixels in the top rows mark where it starts. A bolt
+  # near the middle pans by too little to tell the sides apart; the test takes the first one
+  # clearly to one side.
+  bright=(convert "$f" -crop "${width}x4+0+0" +repage -colorspace gray -threshold 60%)
+  [ "$("${bright[@]}" -format '%[fx:int(mean*w*h)]' info:)" -ge 2 ] || continue
+  seen=$((seen + 1))
+  x=$("${bright[@]}" -trim -format '%[fx:page.x+w/2]' info:)
+  if awk -v x="$x" -v w="$width" 'BEGIN { exit !(x < w * 3 / 8 || x > w * 5 / 8) }'; then
+    bolt_x=$x
     bolt_ms=$(basename "$f" .ppm)
     bolt_ms=$((10#${bolt_ms#shot-}))
     break
   fi
 done
-[ -n "$bolt_ms" ] || fail "no bolt in $(ls "$work"/shot-*.ppm | wc -l) screenshots"
+[ -n "$bolt_ms" ] || fail "no bolt off the middle in $(ls "$work"/shot-*.ppm | wc -l) screenshots ($seen with a bolt)"
 # The clap began at most a bolt's showing (0.75 s) before the shot, and the recording started
 # a little after the saver did: find its onset, a jump of 12 dB within 0.3 s, in the 1.6 s before.
 onset=""
