@@ -264,8 +264,6 @@ void PluvoScreenSaver::MarkLightningChanged() {
   // The pieces, not the whole bounding rectangle: a branching bolt covers a fraction of it.
   for (const LightningBounds& piece : lightningView_->GetPieceBounds())
     frame_->AddChangedRect(SurfaceRect{piece.left, piece.bottom - 1, piece.right - 1, piece.top});
-  // A shown or just removed bolt changes the picture: draw the next frame without sleeping.
-  drewLastFrame_ = true;
 }
 
 bool PluvoScreenSaver::RestoreLostSurfaces() {
