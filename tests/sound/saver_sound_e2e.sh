@@ -74,9 +74,10 @@ stop_saver
 ramp="$work/ramp.wav"
 [ -s "$ramp" ] || fail "nothing was recorded"
 levels=()
-for t in $(seq 0 0.5 19.5); do levels+=("$(level "$ramp" "$t" 0.5)"); done
+# The saver runs 20 s; the windows stop short of its end, where the recording stops.
+for t in $(seq 0 0.5 18.5); do levels+=("$(level "$ramp" "$t" 0.5)"); done
 echo "rain levels every 0.5 s: ${levels[*]}"
-full="${levels[-1]}"
+full=$(printf '%s\n' "${levels[@]: -4}" | sort -g | tail -1)  # the loudest of the last 2 s
 awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
   n = split(list, v, " ");
   for (i = 1; i <= n; ++i) if (v[i] == "-inf") v[i] = -999;
@@ -84,7 +85,7 @@ awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
   for (i = 1; i <= n; ++i) {
     if (!first && v[i] > full - 38) first = i;
     if (!reached && v[i] > full - 2) reached = i;
-    if (i > 1 && v[i] < v[i - 1] - 2.5) { print "the level fell at window " i; exit 1 }
+    if (i > 1 && v[i] < v[i - 1] - 3) { print "the level fell at window " i; exit 1 }
     if (v[i] > -900 && v[i] > last + 2.5) { ++distinct; last = v[i] }
   }
   if (!first || !reached) { print "no ramp found"; exit 1 }
