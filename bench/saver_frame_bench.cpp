@@ -48,6 +48,7 @@ void BM_SaverFrame(benchmark::State& state) {
   DX5::DirectDraw& device = DX5::GetDirectDraw();
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
   device.SetOutputWindow(window);
+  device.SetDisplayMode(width, height, 32, 0);  // the dummy desktop is 1024 x 768 otherwise
   auto screen = device.CreateScreenSurface();
   auto frame = screen->GetBackBuffer();
 
