@@ -14,7 +14,7 @@ static_assert(std::is_base_of_v<IDropSystemOptions, IDropSystemOptionsStorage>);
 static_assert(std::is_polymorphic_v<IBackgroundOptions> &&
               !std::has_virtual_destructor_v<IBackgroundOptions>);
 
-// The default object as stored: every field of the Part's layout, 93 bytes.
+// The default object as stored: every field of the block's layout, 93 bytes.
 const Bytes kDefaultBlock = {
     0x00, 0x04, 0x00, 0x00,  // version 1024
     0x19, 0x00, 0x00, 0x00, 0x78, 0x00, 0x00, 0x00, 0xE4, 0xCB, 0x16, 0x40,  // 25, 120, 3pi/4
