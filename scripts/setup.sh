@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  cmake ninja-build g++ clang pkg-config
+  # toolchain (clang and its runtime libraries build the fuzz targets)
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   # libraries linked by the programs
   libsdl2-dev libopenal-dev libvorbis-dev libjpeg62-turbo-dev libstb-dev libx11-dev qt6-base-dev
   # tests and benchmarks

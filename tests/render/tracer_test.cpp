@@ -73,7 +73,8 @@ TEST_P(Tracer, RefractsEachPointFromWhereItsNormalPoints) {
     EXPECT_EQ(destination.Get(c.x, c.y), source.Get(c.sourceX, c.sourceY)) << c.what;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
-        if (x != c.x || y != c.y) ASSERT_EQ(destination.Get(x, y), destination.Mix(x, y, 0xBEEF)) << c.what;
+        if (x == c.x && y == c.y) continue;
+        ASSERT_EQ(destination.Get(x, y), destination.Mix(x, y, 0xBEEF)) << c.what;
       }
   }
 }
@@ -101,14 +102,19 @@ TEST_P(Tracer, UnknownDepthDrawsNothing) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Depths, Tracer, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::to_string(info.param.bpp) + "bpp"; });
+
 int g_lit = 0;
 uint32_t CountingLight(uint32_t pixel, const SurfacePoint*) {
   ++g_lit;
   return pixel ^ 1;
 }
 
-TEST_P(Tracer, LightingStepRunsOnlyWhenTheSwitchIsExactlyOne) {
-  if (GetParam().bpp == 8) GTEST_SKIP() << "palette modes have no lighting step";
+// Palette modes have no lighting step, so only the 16, 24 and 32 bpp passes are asked.
+class TracerLighting : public Tracer {};
+
+TEST_P(TracerLighting, RunsOnlyWhenTheSwitchIsExactlyOne) {
   _tracer_light16 = _tracer_light24 = CountingLight;
   At(2, 2) = SurfacePoint{3, 0, 0, 64};
   At(4, 2) = SurfacePoint{1, 0, 0, 1};  // a track is never lit
@@ -126,7 +132,7 @@ TEST_P(Tracer, LightingStepRunsOnlyWhenTheSwitchIsExactlyOne) {
   EXPECT_EQ(destination.Get(2, 2), source.Get(2, 2) ^ 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, Tracer, ::testing::ValuesIn(kFormats),
+INSTANTIATE_TEST_SUITE_P(Depths, TracerLighting, ::testing::ValuesIn(kFormats + 1, kFormats + 4),
                          [](const auto& info) { return std::to_string(info.param.bpp) + "bpp"; });
 
 // Anti-aliasing and the track pass on uniform pictures, where the results are known numbers.
