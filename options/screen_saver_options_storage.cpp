@@ -1,7 +1,9 @@
 // screen_saver_options_storage.cpp — the options block and the derived values.
 #include "options/screen_saver_options_storage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/random.h"
 
@@ -12,9 +14,18 @@ constexpr int32_t kLightningVersion = 768;  // group C
 constexpr int32_t kSoundVersion = 1024;     // group D
 
 // Computed in extended precision from the single-precision direction, then truncated towards
-// zero, so that a direction of pi/2 gives exactly no sideways wind.
+// zero, so that a direction of pi/2 gives exactly no sideways wind. A stored force of INT32_MIN
+// against the wind gives 2^31, so the product is held to what int32 can take.
 int32_t WindComponent(long double component, int32_t force) {
-  return static_cast<int32_t>(component * static_cast<long double>(force));
+  const long double wind = std::trunc(component * static_cast<long double>(force));
+  return static_cast<int32_t>(std::clamp<long double>(wind, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+}
+
+// A hand-edited or damaged file may hold a direction that is no angle at all; blow from the
+// default direction then.
+long double UsableDirection(float stored) {
+  return static_cast<long double>(std::isfinite(stored) ? stored : ScreenSaverOptionsStorage::kDefaultWindDirection);
 }
 
 }  // namespace
@@ -114,11 +125,11 @@ void ScreenSaverOptionsStorage::Write(MemoryStream& out) const {
 }
 
 int32_t ScreenSaverOptionsStorage::GetWindX() {
-  return WindComponent(-std::cos(static_cast<long double>(v_.windDirection)), v_.windForce);
+  return WindComponent(-std::cos(UsableDirection(v_.windDirection)), v_.windForce);
 }
 
 int32_t ScreenSaverOptionsStorage::GetWindY() {
-  return WindComponent(std::sin(static_cast<long double>(v_.windDirection)), v_.windForce);
+  return WindComponent(std::sin(UsableDirection(v_.windDirection)), v_.windForce);
 }
 
 void ScreenSaverOptionsStorage::GetDisplayMode(int32_t& width, int32_t& height,

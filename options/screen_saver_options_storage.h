@@ -36,6 +36,7 @@ class ScreenSaverOptionsStorage : public IDropSystemOptionsStorage,
  public:
   static constexpr int32_t kBlockVersion = 1024;
   static constexpr double kPi = 3.14159265359;
+  static constexpr float kDefaultWindDirection = static_cast<float>(kPi * 0.75);
 
   ScreenSaverOptionsStorage() = default;
   explicit ScreenSaverOptionsStorage(MemoryStream& in);
@@ -139,7 +140,7 @@ class ScreenSaverOptionsStorage : public IDropSystemOptionsStorage,
   struct Values {
     int32_t density = 25;
     int32_t windForce = 120;
-    float windDirection = static_cast<float>(kPi * 0.75);
+    float windDirection = kDefaultWindDirection;
     int32_t minDropRadius = 4;
     int32_t dropRadiusSpread = 3;
     bool useDesktopMode = true;

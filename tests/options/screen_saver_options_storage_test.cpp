@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "platform/random.h"
@@ -276,6 +278,50 @@ TEST(OptionsTest, WindComponents) {
     EXPECT_EQ(o.GetWindX(), c.windX) << c.direction << " " << c.force;
     EXPECT_EQ(o.GetWindY(), c.windY) << c.direction << " " << c.force;
   }
+}
+
+// A damaged file can hold any force and any float as the direction; the components stay
+// defined: held to int32 when the force is extreme, from the default direction when the
+// stored one is no angle.
+TEST(OptionsTest, WindComponentsFromDamagedValues) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    float direction;
+    int32_t force;
+    int32_t windX, windY;
+  };
+  const Case cases[] = {
+      {0.0f, kMin, kMax, 0},  // 2^31 does not fit
+      {0.0f, kMax, -kMax, 0},
+      {0.0f, -kMax, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    ScreenSaverOptionsStorage o;
+    o.SetWindDirection(c.direction);
+    o.SetWindForce(c.force);
+    EXPECT_EQ(o.GetWindX(), c.windX) << c.force;
+    EXPECT_EQ(o.GetWindY(), c.windY) << c.force;
+  }
+
+  const float notAngles[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+  for (const float direction : notAngles) {
+    for (const int32_t force : {120, kMax, kMin, -1}) {
+      ScreenSaverOptionsStorage damaged, fromDefault;
+      damaged.SetWindDirection(direction);
+      damaged.SetWindForce(force);
+      fromDefault.SetWindForce(force);
+      EXPECT_EQ(damaged.GetWindX(), fromDefault.GetWindX()) << direction << " " << force;
+      EXPECT_EQ(damaged.GetWindY(), fromDefault.GetWindY()) << direction << " " << force;
+      EXPECT_TRUE(std::isnan(damaged.GetWindDirection()) || std::isinf(damaged.GetWindDirection()))
+          << "the stored value is kept as read";
+    }
+  }
+  ScreenSaverOptionsStorage defaults;
+  defaults.SetWindDirection(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(defaults.GetWindX(), 84);
+  EXPECT_EQ(defaults.GetWindY(), 84);
 }
 
 TEST(OptionsTest, DefaultsAndRangesThroughTheInterfaces) {
