@@ -96,7 +96,10 @@ Event::Event(const std::string& name) : path_(PathOf(name, "")) {
   if (mkfifo(path_.c_str(), 0600) != 0 && errno != EEXIST) {
     throw std::runtime_error("cannot create the event " + path_);
   }
-  fd_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Read-write: the event keeps a writer of its own, so after a signaller closes its end poll
+  // does not report a hang-up forever, and a wait really waits. Being a reader too, it is what
+  // lets SignalEvent's open succeed while the event exists.
+  fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) throw std::runtime_error("cannot open the event " + path_);
 }
 

@@ -43,7 +43,8 @@ bool MutexExists(const std::string& name);
 // Waits until no one holds the mutex; true when it is free, false after timeoutMs.
 bool WaitForMutexRelease(const std::string& name, uint32_t timeoutMs);
 
-// A created event: the reading end of the FIFO. Removed from the folder on destruction.
+// A created event: the FIFO, held open for reading (and for writing, so that it never reads as
+// hung up once a signaller has gone). Removed from the folder on destruction.
 class Event {
  public:
   explicit Event(const std::string& name);

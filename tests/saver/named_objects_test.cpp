@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -71,6 +72,20 @@ TEST_F(NamedObjectsTest, EventIsSignalledOnlyWhenItExists) {
   EXPECT_TRUE(NamedObjects::SignalEvent("PSS_UNINSTALLED"));
   EXPECT_TRUE(event.Wait(1000));
   EXPECT_FALSE(event.Wait(10));
+}
+
+// Once a signaller has opened and closed the FIFO, a later wait must still wait for the next
+// signal instead of coming back at once with nothing.
+TEST_F(NamedObjectsTest, WaitAfterAConsumedSignalWaitsItsTimeout) {
+  NamedObjects::Event event("PSS_UNINSTALLED");
+  ASSERT_TRUE(NamedObjects::SignalEvent("PSS_UNINSTALLED"));
+  ASSERT_TRUE(event.Wait(1000));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(event.Wait(300));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150))
+      << "the wait returned early";
+  EXPECT_TRUE(NamedObjects::SignalEvent("PSS_UNINSTALLED")) << "a second signal still arrives";
+  EXPECT_TRUE(event.Wait(1000));
 }
 
 TEST_F(NamedObjectsTest, NamesAreSinglePathComponents) {
