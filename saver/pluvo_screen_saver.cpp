@@ -19,6 +19,7 @@
 #include "saver/bmp_image_sdl.h"
 #include "saver/command_line_parser.h"
 #include "saver/desktop_x11.h"
+#include "saver/restart_period.h"
 #include "sound/drop_system_sound.h"
 #include "sound/lightning_sound_manager.h"
 #include "sound/sound_system.h"
@@ -136,7 +137,7 @@ void PluvoScreenSaver::StartUp() {
 
   // 7. Restart timer.
   restartEnabled_ = options.IsRestartEnabled();
-  restartPeriod_ = options.GetRestartSeconds() * 1000 + options.GetRestartMinutes() * 60000;
+  restartPeriod_ = RestartPeriodMs(options.GetRestartSeconds(), options.GetRestartMinutes());
   nextRestart_ = GetTickCount() + uint32_t(restartPeriod_);
 }
 
