@@ -14,6 +14,9 @@ constexpr int32_t kHighestDensity = 99;
 
 constexpr int32_t kInitialSpeed = 30;
 
+// The strongest wind the options offer blows this hard along either axis.
+constexpr int32_t kStrongestWind = 150;
+
 }  // namespace
 
 DropSystem::DropSystem(int32_t width, int32_t height, IDrawer& drawer)
@@ -28,11 +31,11 @@ DropSystem::~DropSystem() { RemoveAll(); }
 uint32_t DropSystem::Clock() { return GetTickCount(); }
 
 void DropSystem::ApplyOptions(IDropSystemOptions& options) {
-  // Stored options are used as read, so keep the two values that would hang or divide by zero
-  // within what the loop and the step period can take.
+  // Stored options are used as read, so keep the values that would hang, divide by zero or
+  // overflow the spawn arithmetic within what the loop, the step period and int32 can take.
   density_ = static_cast<float>(std::min(options.GetDensity(), kHighestDensity));
-  windX_ = options.GetWindX();
-  windY_ = options.GetWindY();
+  windX_ = std::clamp(options.GetWindX(), -kStrongestWind, kStrongestWind);
+  windY_ = std::clamp(options.GetWindY(), -kStrongestWind, kStrongestWind);
   minRadius_ = options.GetMinDropRadius();
   radiusSpread_ = options.GetDropRadiusSpread();
   gradual_ = options.IsDensityGradual();
@@ -60,7 +63,8 @@ void DropSystem::SpawnDrops() {
     if (!(CurrentDensity() > percent)) return;
     const int32_t vx = windX_ + 20 - Random::Uniform(40);
     const int32_t vy = std::max(windY_ + 20 - Random::Uniform(40), 0);
-    const int32_t radius = std::clamp(minRadius_ + Random::Uniform(radiusSpread_), 1, kLargestDropRadius);
+    const int64_t drawnRadius = int64_t{minRadius_} + Random::Uniform(radiusSpread_);
+    const auto radius = static_cast<int32_t>(std::clamp<int64_t>(drawnRadius, 1, kLargestDropRadius));
     // Start far enough upwind that the landing streak ends on the screen.
     const int32_t x = Random::Uniform(width_ + vx) - vx;
     const int32_t y = Random::Uniform(height_ + vy) - vy;

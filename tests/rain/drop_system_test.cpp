@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -268,6 +270,49 @@ TEST_F(DropSystemTest, StoredOptionsThatWouldHangOrDivideByZeroAreHeldIn) {
     EXPECT_GE(d.Radius(), 1);
     EXPECT_LE(d.Radius(), 10);
   });
+}
+
+// A damaged configuration can hold any wind and radius; the rain keeps falling without
+// overflowing, blowing no harder than the strongest wind the options offer.
+TEST_F(DropSystemTest, ExtremeStoredWindAndRadiusRainWithinTheStrongestWind) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    int32_t windX, windY, minRadius, radiusSpread;
+  };
+  const Case cases[] = {
+      {kMax, kMax, 4, 3},
+      {kMin, kMin, 4, 3},
+      {kMax, kMin, kMax, kMax},
+      {kMin, kMax, kMin, kMin},
+      {-1000000, 1000000, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wind " << c.windX << "," << c.windY << " radius " << c.minRadius << "+"
+                                    << c.radiusSpread);
+    RecordingDrawer drawer(200, 150);
+    ClockedDropSystem system(200, 150, drawer);
+    TestOptions options;
+    options.density = 60;
+    options.windX = c.windX;
+    options.windY = c.windY;
+    options.minRadius = c.minRadius;
+    options.radiusSpread = c.radiusSpread;
+    system.ApplyOptions(options);
+    for (int i = 0; i < 200; ++i) system.SpawnDrops();
+    EXPECT_GT(system.DropCount(), 100u);
+    system.ForEachDrop([](const Drop& d) {
+      EXPECT_LE(std::abs(d.Vx()), 170);
+      EXPECT_GE(d.Vy(), 0);
+      EXPECT_LE(d.Vy(), 170);
+      EXPECT_GE(d.Radius(), 1);
+      EXPECT_LE(d.Radius(), 10);
+    });
+    for (int i = 0; i < 200; ++i) {
+      system.now += 40;
+      system.Update();
+    }
+  }
 }
 
 // Every lookup the drops make during a long storm, checked against a scan of every drop.
