@@ -34,13 +34,16 @@ unset XSCREENSAVER_WINDOW
 
 width=640
 height=480
-for display in $(seq 71 140); do
-  [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] || break
-done
-Xvfb ":$display" -screen 0 "${width}x${height}x24" -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The server picks a free display itself and writes its number to the FIFO once it is ready.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 4 -screen 0 "${width}x${height}x24" -noreset -nolisten tcp \
+  4>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+display=""
+read -r -t 20 display <"$work/displayfd" || true
+[ -n "$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$display"
+xset q >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY: $(cat "$work/xvfb.log")"
 
 # run_saver <name> <settings...>: starts the saver, recording to $work/<name>.wav.
 run_saver() {
