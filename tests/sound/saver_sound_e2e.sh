@@ -2,7 +2,7 @@
 # The saver's sound end to end: the real program full screen under Xvfb, its audio recorded by
 # OpenAL Soft's wave backend, screenshots of the lightning, all in a temporary home.
 #
-#   saver_sound_e2e.sh <pluvo-screen-saver> <write_test_configuration>
+#   saver_sound_e2e.sh <pluvo-screen-saver> <write_configuration>
 #
 # 1. Gradual rain at density 10: the rain's level rises in steps of 4 dB a second (the volume
 #    curve is linear in decibels) for about nine seconds, then stays.
@@ -45,7 +45,7 @@ read -r -t 20 display <"$work/displayfd" || true
 export DISPLAY=":$display"
 xset q >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY: $(cat "$work/xvfb.log")"
 
-# run_saver <name> <settings...>: starts the saver, recording to $work/<name>.wav.
+# run_saver <name> <write_configuration options...>: starts the saver, recording to $work/<name>.wav.
 run_saver() {
   local name="$1"
   shift
@@ -71,7 +71,7 @@ level() {
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !((a == "-inf" ? -999 : a) < b) }'; }
 
 # 1. The rain swells with the density.
-run_saver ramp density=10 gradual=1 lightning=0 sound=1 rain-volume=1
+run_saver ramp --density 10 --gradual --no-lightning --sound --rain-volume 1
 sleep 20
 stop_saver
 ramp="$work/ramp.wav"
@@ -100,8 +100,8 @@ awk -v full="$full" -v list="${levels[*]}" 'BEGIN {
 # 2. Each strike sounds a clap on the bolt's side. Strikes come every 3.25 to 3.75 s with a
 # white bolt; the screenshots look for it in the top rows, dark sky in the bundled picture.
 # A clap's onset is still a jump of 12 dB over the tail of the one before.
-run_saver strike density=10 gradual=0 lightning=1 min-delay=3 delay-spread=0 \
-  lightning-color=0xFFFFFF sound=1 rain-volume=0.05 thunder-volume=1
+run_saver strike --density 10 --no-gradual --lightning --strike-delay 3,0 \
+  --lightning-color 0xFFFFFF --sound --rain-volume 0.05 --thunder-volume 1
 while :; do
   elapsed=$(( ($(date +%s%N) - START_NS) / 1000000 ))
   [ "$elapsed" -lt 25000 ] || break
@@ -150,7 +150,7 @@ else
 fi
 
 # 3. Sound off: silence.
-run_saver silent density=10 gradual=0 lightning=1 min-delay=1 delay-spread=0 sound=0
+run_saver silent --density 10 --no-gradual --lightning --strike-delay 1,0 --no-sound
 sleep 4
 stop_saver
 peak=$(sox "$work/silent.wav" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4; exit}')

@@ -3,8 +3,9 @@
 //
 //   write_configuration [--if-missing] [--picture PATH]... [--random-order]
 //                       [--restart SECONDS] [--mode WIDTHxHEIGHTxBITS] [--density N]
-//                       [--speed N] [--no-lightning] [--no-sound] [--no-gradual]
+//                       [--speed N] [--[no-]lightning] [--[no-]sound] [--[no-]gradual]
 //                       [--strike-delay MIN,SPREAD] [--lightning-color 0xBBGGRR]
+//                       [--rain-volume V] [--thunder-volume V]
 //
 // --if-missing leaves an existing configuration (user or machine scope) alone. Used by the
 // run script and the end-to-end tests; the configuration lands where the saver reads it,
@@ -22,9 +23,17 @@ int Usage() {
   std::fprintf(stderr,
                "usage: write_configuration [--if-missing] [--picture PATH]... [--random-order]\n"
                "       [--restart SECONDS] [--mode WxHxBITS] [--density N] [--speed N]\n"
-               "       [--no-lightning] [--no-sound] [--no-gradual]\n"
-               "       [--strike-delay MIN,SPREAD] [--lightning-color 0xBBGGRR]\n");
+               "       [--[no-]lightning] [--[no-]sound] [--[no-]gradual]\n"
+               "       [--strike-delay MIN,SPREAD] [--lightning-color 0xBBGGRR]\n"
+               "       [--rain-volume V] [--thunder-volume V]\n");
   return 2;
+}
+
+// A volume as written on the command line: a decimal number with nothing after it.
+bool ParseVolume(const char* text, float& volume) {
+  char* end = nullptr;
+  volume = std::strtof(text, &end);
+  return end != text && *end == '\0';
 }
 
 }  // namespace
@@ -55,12 +64,12 @@ int main(int argc, char** argv) {
       options.SetDensity(std::atoi(value)), ++i;
     } else if (arg == "--speed" && value) {
       options.SetSpeed(std::atoi(value)), ++i;
-    } else if (arg == "--no-lightning") {
-      options.SetLightningEnabled(false);
-    } else if (arg == "--no-sound") {
-      options.SetSoundEnabled(false);
-    } else if (arg == "--no-gradual") {
-      options.SetDensityGradual(false);
+    } else if (arg == "--lightning" || arg == "--no-lightning") {
+      options.SetLightningEnabled(arg == "--lightning");
+    } else if (arg == "--sound" || arg == "--no-sound") {
+      options.SetSoundEnabled(arg == "--sound");
+    } else if (arg == "--gradual" || arg == "--no-gradual") {
+      options.SetDensityGradual(arg == "--gradual");
     } else if (arg == "--strike-delay" && value) {
       int minimum = 0, spread = 0;
       if (std::sscanf(value, "%d,%d", &minimum, &spread) != 2) return Usage();
@@ -69,6 +78,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--lightning-color" && value) {
       options.SetRandomColor(0);
       options.SetLightningColor(static_cast<int32_t>(std::strtol(value, nullptr, 16))), ++i;
+    } else if ((arg == "--rain-volume" || arg == "--thunder-volume") && value) {
+      float volume = 0;
+      if (!ParseVolume(value, volume)) return Usage();
+      if (arg == "--rain-volume") options.SetRainVolume(volume);
+      else options.SetLightningVolume(volume);
+      ++i;
     } else {
       return Usage();
     }
