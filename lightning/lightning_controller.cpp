@@ -1,6 +1,7 @@
 #include "lightning/lightning_controller.h"
 
 #include <array>
+#include <limits>
 
 #include "lightning/lightning_generator.h"
 #include "options/lightning_options.h"
@@ -22,6 +23,15 @@ bool Reached(uint32_t now, int32_t time) {
 
 int32_t After(uint32_t now, int32_t milliseconds) {
   return static_cast<int32_t>(now + static_cast<uint32_t>(milliseconds));
+}
+
+// The pause before a strike, from stored delays that may hold any int32: a pause too long for
+// the tick arithmetic waits as long as it can take, and one below zero does not wait.
+int32_t PauseMilliseconds(float milliseconds) {
+  constexpr float kLongest = 2147483648.0f;  // 2^31, the first value int32 cannot hold
+  if (!(milliseconds > 0.0f)) return 0;
+  if (!(milliseconds < kLongest)) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(milliseconds);
 }
 
 int32_t PackColor(float red, float green, float blue) {
@@ -67,10 +77,9 @@ class LightningController::WaitingState final : public State {
  public:
   explicit WaitingState(LightningController& controller) : State(controller) {
     ILightningOptions& options = *controller_.options_;
-    wait_ = static_cast<int32_t>(
-        (static_cast<float>(options.GetMinStrikeDelay()) +
-         controller_.Random() * static_cast<float>(options.GetStrikeDelaySpread())) *
-        1000.0f);
+    wait_ = PauseMilliseconds((static_cast<float>(options.GetMinStrikeDelay()) +
+                               controller_.Random() * static_cast<float>(options.GetStrikeDelaySpread())) *
+                              1000.0f);
     deadline_ = After(controller_.GetTime(), wait_);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "lightning/lightning_controller.h"
@@ -144,6 +145,40 @@ TEST(LightningController, PauseFollowsMinimumPlusRandomTimesSpreadEvenWhenNegati
     const uint32_t start = rig.controller.now;
     EXPECT_EQ(rig.RunUntilStrike(start + 20000) - start, c.pause)
         << c.min_delay << " " << c.spread << " " << c.random;
+  }
+}
+
+// Delays from a damaged configuration: a pause longer than the tick arithmetic can take waits
+// as long as it can (2^31 - 1 ms), one below zero strikes at once.
+TEST(LightningController, ExtremeStoredDelaysWaitAsLongAsTheTicksAllowOrNotAtAll) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr uint32_t kHour = 3600000;
+  struct Case {
+    int32_t min_delay, spread;
+    float random;
+    bool waits_longest;
+  };
+  const Case cases[] = {
+      {kMax, 0, 0.0f, true},      {1, kMax, 1.0f, true},       {kMax, kMax, 0.5f, true},
+      {kMax, kMin, 0.25f, true},  {kMin, 0, 0.0f, false},      {1, kMin, 1.0f, false},
+      {kMin, kMin, 0.5f, false},  {kMin, kMax, 0.25f, false},  {2147484, 0, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min_delay << " + " << c.random << " * " << c.spread);
+    Rig rig;
+    rig.options.min_delay = c.min_delay;
+    rig.options.spread = c.spread;
+    rig.controller.randoms = {c.random};
+    const uint32_t start = rig.controller.now;
+    const uint32_t struck = rig.RunUntilStrike(start + static_cast<uint32_t>(kMax) + kHour, kHour);
+    ASSERT_NE(struck, 0u);
+    if (c.waits_longest) {
+      EXPECT_GE(struck - start, static_cast<uint32_t>(kMax));
+      EXPECT_LT(struck - start, static_cast<uint32_t>(kMax) + kHour);
+    } else {
+      EXPECT_EQ(struck, start);
+    }
   }
 }
 
