@@ -14,6 +14,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The mixer runs on its own thread and falls behind on a loaded machine, so the tests wait for
+// what it must do, up to a deadline far beyond any normal delay, instead of sleeping a guess.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds deadline = 5s) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return condition();
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// True when the condition holds at every look over the whole period.
+template <class Condition>
+bool Throughout(Condition condition, std::chrono::milliseconds period) {
+  const auto end = std::chrono::steady_clock::now() + period;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!condition()) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return condition();
+}
+
 class OpenAlBufferTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +88,7 @@ TEST_F(OpenAlBufferTest, PanPlacesTheSourceOnItsSide) {
 
 TEST_F(OpenAlBufferTest, PlayDoesNotRestartAClipThatIsStillSounding) {
   clap->Play();
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(Eventually([&] { return SampleOffset() > 22050 / 10; })) << "the mixer plays the clip on";
   ASSERT_EQ(clap->State(), AL_PLAYING);
   const ALint before = SampleOffset();
   ASSERT_GT(before, 22050 / 10);
@@ -78,17 +101,18 @@ TEST_F(OpenAlBufferTest, PlayDoesNotRestartAClipThatIsStillSounding) {
 }
 
 TEST_F(OpenAlBufferTest, StopKeepsThePositionAndLoopingRunsOn) {
-  clap->SetPosition(136800 - 2205);  // the last 0.1 s
+  constexpr ALint kLastTenth = 136800 - 2205;
+  clap->SetPosition(kLastTenth);
   clap->PlayLooping();
-  std::this_thread::sleep_for(400ms);
+  EXPECT_TRUE(Eventually([&] { return SampleOffset() < kLastTenth; })) << "the mixer reaches the end";
   EXPECT_EQ(clap->State(), AL_PLAYING) << "a looping clip goes round";
   clap->Stop();
   const ALint stoppedAt = SampleOffset();
-  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(Throughout([&] { return SampleOffset() == stoppedAt; }, 100ms));
   EXPECT_EQ(SampleOffset(), stoppedAt);
-  clap->SetPosition(136800 - 2205);
+  clap->SetPosition(kLastTenth);
   clap->Play();  // once, from the new position: it runs out and stops
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Eventually([&] { return clap->State() == AL_STOPPED; }));
   EXPECT_EQ(clap->State(), AL_STOPPED);
 }
 
