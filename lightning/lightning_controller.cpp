@@ -77,9 +77,9 @@ class LightningController::WaitingState final : public State {
  public:
   explicit WaitingState(LightningController& controller) : State(controller) {
     ILightningOptions& options = *controller_.options_;
-    wait_ = PauseMilliseconds((static_cast<float>(options.GetMinStrikeDelay()) +
-                               controller_.Random() * static_cast<float>(options.GetStrikeDelaySpread())) *
-                              1000.0f);
+    const float seconds = static_cast<float>(options.GetMinStrikeDelay()) +
+                          controller_.Random() * static_cast<float>(options.GetStrikeDelaySpread());
+    wait_ = PauseMilliseconds(seconds * 1000.0f);
     deadline_ = After(controller_.GetTime(), wait_);
   }
 

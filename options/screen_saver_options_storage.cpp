@@ -25,7 +25,8 @@ int32_t WindComponent(long double component, int32_t force) {
 // A hand-edited or damaged file may hold a direction that is no angle at all; blow from the
 // default direction then.
 long double UsableDirection(float stored) {
-  return static_cast<long double>(std::isfinite(stored) ? stored : ScreenSaverOptionsStorage::kDefaultWindDirection);
+  const float direction = std::isfinite(stored) ? stored : ScreenSaverOptionsStorage::kDefaultWindDirection;
+  return static_cast<long double>(direction);
 }
 
 }  // namespace
