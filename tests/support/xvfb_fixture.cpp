@@ -218,14 +218,25 @@ Image TakeScreenshot(const XvfbServer& server, const std::string& window) {
   }
   const std::string bytes = Slurp(path);
   unlink(path.c_str());
+  return ParsePpm(bytes);
+}
+
+Image ParsePpm(const std::string& bytes) {
   Image image;
   int maxValue = 0, offset = 0;
   if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &image.width, &image.height, &maxValue, &offset) != 3 ||
-      maxValue != 255) {
+      maxValue != 255 || image.width <= 0 || image.height <= 0) {
     throw std::runtime_error("unexpected screenshot format");
   }
   ++offset;  // the single white space after the header
-  image.rgb.assign(bytes.begin() + offset, bytes.begin() + offset + size_t(image.width) * image.height * 3);
+  const size_t size = size_t(image.width) * size_t(image.height) * 3;
+  const size_t held = bytes.size() > size_t(offset) ? bytes.size() - size_t(offset) : 0;
+  if (held < size) {
+    throw std::runtime_error("screenshot cut short: " + std::to_string(image.width) + "x" +
+                             std::to_string(image.height) + " needs " + std::to_string(size) +
+                             " bytes of pixels, the file holds " + std::to_string(held));
+  }
+  image.rgb.assign(bytes.begin() + offset, bytes.begin() + offset + size);
   return image;
 }
 

@@ -88,6 +88,9 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs =
 
 void SetRootPicture(const XvfbServer& server, const Image& picture);
 Image TakeScreenshot(const XvfbServer& server, const std::string& window = "root");
+// A binary PPM (P6, 8 bits) as `import` writes it; std::runtime_error when it is not one or
+// holds fewer pixels than its header says.
+Image ParsePpm(const std::string& bytes);
 
 // Share of pixels whose channels all lie within `tolerance` of the other image.
 double MatchingShare(const Image& a, const Image& b, int tolerance = 0);
