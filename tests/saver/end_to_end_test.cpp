@@ -41,6 +41,7 @@ class SaverEndToEnd : public testing::Test {
   }
 
   void SetUp() override {
+    ASSERT_NE(server_, nullptr) << "the X server did not start";
     desktop_ = EndToEnd::MakeImage(kWidth, kHeight, Pattern);
     EndToEnd::SetRootPicture(*server_, desktop_);
     Xdotool({"mousemove", "200", "200"});
@@ -239,7 +240,6 @@ TEST_F(SaverEndToEnd, PictureErrorsEndTheSaverWithTheirTexts) {
     std::string picture;
     std::string message;
   };
-  EndToEnd::Image corrupt;
   TestPictures::WriteBytes(home_.File("corrupt.jpg"), std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + "garbage");
   const Case cases[] = {
       {home_.File("gone.jpg"), "Sorry: Background image file \"" + home_.File("gone.jpg") +
