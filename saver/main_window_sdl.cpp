@@ -14,12 +14,6 @@ std::map<uint32_t, MainWindow*>& WindowMap() {
   return windows;
 }
 
-// The mouse reference point of the process.
-struct MouseReference {
-  bool firstMovePending = true;
-  int32_t x = 0, y = 0;
-} g_mouse;
-
 constexpr int32_t kMouseTolerance = 2;
 
 // The window an event belongs to. Input that SDL could not give a window (no focus reported,
@@ -96,7 +90,7 @@ void MainWindow::Show() {
   int x = 0, y = 0;
   SDL_PumpEvents();
   SDL_GetGlobalMouseState(&x, &y);
-  g_mouse = {false, x, y};
+  mouse_ = {false, x, y};
 }
 
 void MainWindow::Close() { closed_ = true; }
@@ -140,11 +134,11 @@ void MainWindow::OnEvent(const SDL_Event& event) {
 }
 
 void MainWindow::OnMouseMove(int32_t x, int32_t y) {
-  if (g_mouse.firstMovePending) {
-    g_mouse = {false, x, y};
+  if (mouse_.firstMovePending) {
+    mouse_ = {false, x, y};
     return;
   }
-  if (std::abs(x - g_mouse.x) > kMouseTolerance || std::abs(y - g_mouse.y) > kMouseTolerance) Close();
+  if (std::abs(x - mouse_.x) > kMouseTolerance || std::abs(y - mouse_.y) > kMouseTolerance) Close();
 }
 
 void MainWindow::OnAbnormalTermination() {

@@ -50,6 +50,11 @@ class MainWindow {
   int savedCursor_ = 1;  // SDL_ShowCursor state before the window hid it
   bool closed_ = false;
   bool hadFocus_ = false;
+  // Where the pointer was when the window was shown (or first reported): moving away ends it.
+  struct MouseReference {
+    bool firstMovePending = true;
+    int32_t x = 0, y = 0;
+  } mouse_;
   std::unique_ptr<HostWindowWatch> host_;
   AbnormalTerminationQueueMemFunAction<MainWindow> abnormalTermination_;
 };
