@@ -7,30 +7,20 @@
 // height: save the bolt's rectangle, rasterise, mark it changed, flip, restore it and mark it
 // again. Once with the view's own rasteriser and once with SDL's software renderer, which it
 // replaces on 32 bpp. Times are processor time of the thread per frame.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <time.h>
 
+#include "bench/saver_frame_setup.h"
 #include "lightning/lightning_generator.h"
 #include "lightning/lightning_view_sdl.h"
 #include "platform/random.h"
-#include "saver/display_sdl.h"
 #include "tools/lightningtexture/lightning_texture.h"
-#include "tools/rainframes/rain_scene.h"
 
 namespace {
 
 enum class Bolt { kNone, kOwnRasterizer, kSdlRenderer };
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // As the saver does it.
 void MarkChanged(DDraw::Surface& frame, const LightningView& view) {
@@ -41,21 +31,12 @@ void MarkChanged(DDraw::Surface& frame, const LightningView& view) {
 
 void BM_SaverFrame(benchmark::State& state, Bolt bolt_kind) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
-  LoadDropParameters(DefaultDropParametersPath());
   RainSceneOptions options;
   options.width = width;
   options.height = height;
-  const uint32_t frameMs = uint32_t(1000 / options.speed);
-  RainScene scene(options, LoadPicture(DefaultPicturePath(), width, height));
-  scene.RunUntil(60'000, frameMs);
-
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  DX5::DirectDraw& device = DX5::GetDirectDraw();
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-  device.SetOutputWindow(window);
-  device.SetDisplayMode(width, height, 32, 0);  // drawn at this size, whatever the desktop's
-  auto screen = device.CreateScreenSurface();
-  auto frame = screen->GetBackBuffer();
+  SaverFrameSetup setup(options);
+  RainScene& scene = setup.scene;
+  DDraw::Surface& frame = *setup.frame;
 
   Random::Seed(20261213);
   std::unique_ptr<Lightning> bolt = LightningGenerator(LightningGeneratorParameters{}
@@ -65,7 +46,7 @@ void BM_SaverFrame(benchmark::State& state, Bolt bolt_kind) {
                                                            .SetColor(0x00FFFFFF))
                                         .Generate();
   bolt->SetVisible(bolt_kind != Bolt::kNone);
-  LightningView view(frame->GetSdlSurface(),
+  LightningView view(frame.GetSdlSurface(),
                      EncodeRle8Bitmap(LightningTextureAlpha(), kLightningTextureWidth,
                                       kLightningTextureHeight));
   if (bolt_kind == Bolt::kSdlRenderer) view.UseSdlRasterizer();
@@ -75,17 +56,17 @@ void BM_SaverFrame(benchmark::State& state, Bolt bolt_kind) {
   int64_t frames = 0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    scene.Step(frameMs);
-    for (const SurfaceRect& rect : scene.GetDrawer().dirtyRects()) frame->AddChangedRect(rect);
+    scene.Step(setup.frameMs);
+    for (const SurfaceRect& rect : scene.GetDrawer().dirtyRects()) frame.AddChangedRect(rect);
     scene.Draw();
     const double t1 = ThreadSeconds();
     view.Draw();
-    MarkChanged(*frame, view);
+    MarkChanged(frame, view);
     const double t2 = ThreadSeconds();
-    screen->Flip();
+    setup.screen->Flip();
     const double t3 = ThreadSeconds();
     view.RestoreBackground();
-    MarkChanged(*frame, view);
+    MarkChanged(frame, view);
     const double end = ThreadSeconds();
     seconds += end - start;
     drawing += t2 - t1;
@@ -111,10 +92,6 @@ void BM_SaverFrame(benchmark::State& state, Bolt bolt_kind) {
   }
   state.counters["bolt_triangles_px"] = covered;
   state.counters["drops"] = double(scene.System().DropCount());
-  screen.reset();
-  frame.reset();
-  SDL_DestroyWindow(window);
-  DX5::CloseDisplay();
 }
 
 }  // namespace

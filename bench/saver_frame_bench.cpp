@@ -10,26 +10,13 @@
 // frame, all three measured in the same frames; the counters give each part's share.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <time.h>
-
-#include <SDL.h>
-
-#include "saver/display_sdl.h"
-#include "tools/rainframes/rain_scene.h"
+#include "bench/saver_frame_setup.h"
 
 namespace {
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 void BM_SaverFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   const bool heaviest = state.range(2) != 0;
-  LoadDropParameters(DefaultDropParametersPath());
   RainSceneOptions options;
   options.width = width;
   options.height = height;
@@ -40,28 +27,20 @@ void BM_SaverFrame(benchmark::State& state) {
     options.radiusSpread = 9;
     options.speed = 50;
   }
-  const uint32_t frameMs = uint32_t(1000 / options.speed);
-  RainScene scene(options, LoadPicture(DefaultPicturePath(), width, height));
-  scene.RunUntil(60'000, frameMs);
-
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  DX5::DirectDraw& device = DX5::GetDirectDraw();
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-  device.SetOutputWindow(window);
-  device.SetDisplayMode(width, height, 32, 0);  // the dummy desktop is 1024 x 768 otherwise
-  auto screen = device.CreateScreenSurface();
-  auto frame = screen->GetBackBuffer();
+  SaverFrameSetup setup(options);
+  RainScene& scene = setup.scene;
+  DDraw::Surface& frame = *setup.frame;
 
   double simulation = 0, tracing = 0, present = 0;
   int64_t frames = 0;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
-    scene.Step(frameMs);
+    scene.Step(setup.frameMs);
     const double t1 = ThreadSeconds();
-    for (const SurfaceRect& rect : scene.GetDrawer().dirtyRects()) frame->AddChangedRect(rect);
+    for (const SurfaceRect& rect : scene.GetDrawer().dirtyRects()) frame.AddChangedRect(rect);
     scene.Draw();
     const double t2 = ThreadSeconds();
-    screen->Flip();
+    setup.screen->Flip();
     const double t3 = ThreadSeconds();
     simulation += t1 - t0;
     tracing += t2 - t1;
@@ -78,10 +57,6 @@ void BM_SaverFrame(benchmark::State& state) {
   state.counters["drops"] = double(scene.System().DropCount());
   // Processor share of one core when a frame is drawn for every step.
   state.counters["core_share_at_speed"] = total / double(frames) * options.speed;
-  screen.reset();
-  frame.reset();
-  SDL_DestroyWindow(window);
-  DX5::CloseDisplay();
 }
 
 BENCHMARK(BM_SaverFrame)
