@@ -10,8 +10,8 @@
 // The passes are written once as templates over the pixel size; the named per-depth passes are
 // their instances. Two things keep the inner loop cheap without changing a single output byte:
 // the division d / nz comes from a table for the heights drops actually have (below 16), and
-// the anti-aliasing sums channels packed side by side in one register when the pixel format
-// leaves room for the carries.
+// the anti-aliasing sums the three channels side by side (16-bit SIMD lanes for byte channels,
+// one register for 5-6-5 and 5-5-5) when the pixel format leaves room for the carries.
 
 #include "render/tracer.h"
 
@@ -65,14 +65,14 @@ uint32_t BShift() { return BitShifts & 0xFF; }
 
 // How the anti-aliasing pass may sum the three channels of a pixel format.
 enum class ChannelPacking {
-  kBytes,   // 8-bit channels at bits 0, 8 and 16 in any order: two registers hold all three sums
+  kBytes,   // 8-bit channels at bits 0, 8 and 16 in any order: summed side by side in 16-bit lanes
   kSpread,  // 16-bit pixel whose channels fit in one register once green moves to the top half
   kNone,    // anything else: one sum per channel
 };
 ChannelPacking g_packing = ChannelPacking::kNone;
 uint32_t g_spread_mask = 0;  // kSpread: where the channels lie in (pixel | pixel << 16)
 
-// d / nz for heights 1..15 and every nz, for the distance it was built for.
+// d / nz for heights 0..15 and every nz, for the distance it was built for.
 constexpr int kTabledHeights = 16;
 int32_t g_displacement[kTabledHeights][256];
 int32_t g_displacement_distance = 0;
