@@ -23,8 +23,9 @@ TestPictures::Rgb Desktop(int x, int y) {
 
 struct Marks {
   int core = 0;   // white pixels: the bolt's core
-  int top = kHeight, bottom = -1;  // rows the core spans
+  int top = kHeight;  // the core's first row
   int trace = 0;  // pixels brighter than the desktop by 25 or more in every channel
+  int traceBottom = -1;  // the lowest row of such pixels
 };
 
 Marks Measure(const EndToEnd::Image& shot, const EndToEnd::Image& desktop) {
@@ -35,9 +36,11 @@ Marks Measure(const EndToEnd::Image& shot, const EndToEnd::Image& desktop) {
       if (p.r >= 250 && p.g >= 250 && p.b >= 250) {
         ++marks.core;
         marks.top = std::min(marks.top, y);
-        marks.bottom = std::max(marks.bottom, y);
       }
-      if (p.r >= d.r + 25 && p.g >= d.g + 25 && p.b >= d.b + 25) ++marks.trace;
+      if (p.r >= d.r + 25 && p.g >= d.g + 25 && p.b >= d.b + 25) {
+        ++marks.trace;
+        marks.traceBottom = std::max(marks.traceBottom, y);
+      }
     }
   }
   return marks;
@@ -56,21 +59,22 @@ TEST(LightningEndToEnd, ABoltStrikesFromTopToBottomAndLeavesNoTrace) {
             0);
   EndToEnd::ChildProcess saver({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, environment);
 
-  // A strike comes every 1.25 to 1.75 s: one shows within a few seconds.
+  // A strike comes every 1.25 to 1.75 s: one shows within a few seconds. The bolt grows from
+  // the top edge until some branch reaches the bottom one; that branch may be a thin side
+  // branch whose core is not white, and a screenshot may catch a bolt only partly presented or
+  // flickering, so wait for a screenshot that shows the whole bolt, core and glow.
   Marks bolt;
   const bool struck = EndToEnd::WaitFor(
       [&] {
         if (!saver.Running()) return true;
         bolt = Measure(EndToEnd::TakeScreenshot(server), desktop);
-        return bolt.core > 1000;
+        return bolt.core > 1000 && bolt.traceBottom > kHeight * 3 / 4;
       },
       kTimeoutMs, 20);
   ASSERT_TRUE(saver.Running()) << saver.StandardError();
-  ASSERT_TRUE(struck) << "no bolt on the screen";
-  // Grown from the top edge down to the bottom one, with its glow around it.
-  EXPECT_LT(bolt.top, 40);
-  EXPECT_GT(bolt.bottom, kHeight * 3 / 4);
-  EXPECT_GT(bolt.trace, bolt.core * 2);
+  ASSERT_TRUE(struck) << "no bolt from the top edge to the bottom quarter on the screen";
+  EXPECT_LT(bolt.top, 40) << "the core starts at the top edge";
+  EXPECT_GT(bolt.trace, bolt.core * 2) << "the glow surrounds the core";
 
   // Between strikes, and whenever the bolt flickers off, the frame holds nothing of it.
   Marks after;
