@@ -31,7 +31,6 @@ class Drawer final : public IDrawer {
   void Draw(IPixelBuffer& destination, IPixelBuffer& source);
   void Clear() { surface_.Clear(); }
 
-  int32_t maxRadius() const { return maxRadius_; }
   const std::vector<SurfaceRect>& dirtyRects() const { return dirtyRects_; }
   Surface& surface() { return surface_; }
   const SurfaceTemplate& Template(int32_t set, int32_t radius, int32_t stretch) const;
