@@ -6,9 +6,9 @@ set -euo pipefail
 
 packages=(
   # toolchain (clang and its runtime libraries build the fuzz targets)
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache
   # libraries linked by the programs
-  libsdl2-dev libopenal-dev libvorbis-dev libjpeg62-turbo-dev libstb-dev libx11-dev qt6-base-dev
+  libsdl2-dev libopenal-dev libvorbis-dev libjpeg62-turbo-dev libstb-dev libx11-dev libxrandr-dev qt6-base-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests: a real X server, real input, screenshots, recordings
