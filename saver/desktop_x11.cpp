@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -63,20 +64,49 @@ int NoteCaptureError(Display*, XErrorEvent*) {
   return 0;
 }
 
-std::optional<Graphics::Bitmap> Grab(Display* display, Drawable drawable, int width, int height) {
-  g_captureFailed = false;
-  XSync(display, False);
-  auto previous = XSetErrorHandler(NoteCaptureError);
-  XImage* image = XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (!image || g_captureFailed) {
-    if (image) XDestroyImage(image);
-    return std::nullopt;
+// Notes X errors instead of ending the program for as long as it lives, and puts the handler
+// before it back on every path out.
+class CaptureErrorScope {
+ public:
+  explicit CaptureErrorScope(Display* display) : display_(display) {
+    XSync(display_, False);
+    g_captureFailed = false;
+    previous_ = XSetErrorHandler(NoteCaptureError);
   }
-  Graphics::Bitmap bitmap = ToBitmap(image, DefaultVisual(display, DefaultScreen(display)));
-  XDestroyImage(image);
-  return bitmap;
+  ~CaptureErrorScope() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  CaptureErrorScope(const CaptureErrorScope&) = delete;
+  CaptureErrorScope& operator=(const CaptureErrorScope&) = delete;
+  // Whether an error arrived so far (waits for the server's answer).
+  bool Failed() {
+    XSync(display_, False);
+    return g_captureFailed;
+  }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
+
+struct ImageDestroyer {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+std::optional<Graphics::Bitmap> Grab(Display* display, Drawable drawable, int width, int height) {
+  std::unique_ptr<XImage, ImageDestroyer> image;
+  {
+    CaptureErrorScope errors(display);
+    image.reset(XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap));
+    if (!image || errors.Failed()) return std::nullopt;
+  }
+  return ToBitmap(image.get(), DefaultVisual(display, DefaultScreen(display)));
 }
 
 // The host's screenshot of the desktop: a pixmap id in its window's property.
@@ -87,26 +117,24 @@ std::optional<Graphics::Bitmap> HostScreenshot(Display* display, XWindowId host)
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  g_captureFailed = false;
-  auto previous = XSetErrorHandler(NoteCaptureError);
-  const int status = XGetWindowProperty(display, host, property, 0, 1, False, XA_PIXMAP, &type,
-                                        &format, &count, &after, &data);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  std::optional<Graphics::Bitmap> picture;
-  if (status == Success && !g_captureFailed && type == XA_PIXMAP && format == 32 && count == 1) {
-    const Pixmap pixmap = *reinterpret_cast<unsigned long*>(data);
+  Pixmap pixmap = None;
+  unsigned int width = 0, height = 0;
+  {
+    CaptureErrorScope errors(display);
+    const int status = XGetWindowProperty(display, host, property, 0, 1, False, XA_PIXMAP, &type,
+                                          &format, &count, &after, &data);
+    if (status == Success && !errors.Failed() && type == XA_PIXMAP && format == 32 && count == 1)
+      pixmap = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
     Window root;
     int x, y;
-    unsigned int width = 0, height = 0, border, depth;
-    previous = XSetErrorHandler(NoteCaptureError);
-    const bool known = XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (known && !g_captureFailed) picture = Grab(display, pixmap, int(width), int(height));
+    unsigned int border, depth;
+    if (pixmap != None &&
+        (!XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) || errors.Failed()))
+      pixmap = None;
   }
-  if (data) XFree(data);
-  return picture;
+  if (pixmap == None) return std::nullopt;
+  return Grab(display, pixmap, int(width), int(height));
 }
 
 // Host-window errors must not end the process; everything else goes to the handler before.
@@ -123,7 +151,8 @@ int TolerateHostWindowErrors(Display* display, XErrorEvent* error) {
 }  // namespace
 
 std::optional<Graphics::Bitmap> CaptureDesktopPicture(XWindowId hostWindow) {
-  Display* display = XOpenDisplay(nullptr);
+  const DisplayConnection connection(XOpenDisplay(nullptr));
+  Display* display = connection.get();
   if (!display) return std::nullopt;
   std::optional<Graphics::Bitmap> picture;
   if (hostWindow) picture = HostScreenshot(display, hostWindow);
@@ -132,7 +161,6 @@ std::optional<Graphics::Bitmap> CaptureDesktopPicture(XWindowId hostWindow) {
     picture = Grab(display, RootWindow(display, screen), DisplayWidth(display, screen),
                    DisplayHeight(display, screen));
   }
-  XCloseDisplay(display);
   return picture;
 }
 

@@ -73,7 +73,8 @@ class ChangedTiles {
     any_ = true;
   }
   void All() { Add(0, 0, width_ - 1, height_ - 1); }
-  std::vector<SDL_Rect> Take() {
+  // The marked tiles as row runs; they stay marked until Clear.
+  std::vector<SDL_Rect> Runs() const {
     std::vector<SDL_Rect> rects;
     if (!any_) return rects;
     for (int row = 0; row < rows_; ++row) {
@@ -83,15 +84,18 @@ class ChangedTiles {
           continue;
         }
         const int first = column;
-        while (column < columns_ && marks_[row * columns_ + column]) marks_[row * columns_ + column++] = 0;
+        while (column < columns_ && marks_[row * columns_ + column]) ++column;
         SDL_Rect rect{first * kTile, row * kTile, (column - first) * kTile, kTile};
         rect.w = std::min(rect.w, width_ - rect.x);
         rect.h = std::min(rect.h, height_ - rect.y);
         rects.push_back(rect);
       }
     }
-    any_ = false;
     return rects;
+  }
+  void Clear() {
+    if (any_) std::fill(marks_.begin(), marks_.end(), 0);
+    any_ = false;
   }
 
  private:
@@ -243,12 +247,15 @@ void Surface::Flip() {
   if (IsLost()) throw DX5::DisplayError(DX5::DDERR_SURFACELOST, "the window's surface was replaced");
   Shared& frame = *screen.backBuffer;
   if (frame.locks > 0) throw DX5::DisplayError(DX5::DDERR_SURFACEBUSY, "the frame is locked");
-  const std::vector<SDL_Rect> rects = frame.changes.Take();
+  // The changed areas are forgotten only once they are on the screen: a present that fails
+  // leaves them for the next one.
+  const std::vector<SDL_Rect> rects = frame.changes.Runs();
   for (SDL_Rect r : rects) {
     SDL_Rect to = r;
     Check(SDL_BlitSurface(frame.pixels, &r, screen.pixels, &to));
   }
   screen.Present(rects);
+  frame.changes.Clear();
 }
 
 void Surface::AddChangedRect(const SurfaceRect& rect) {

@@ -279,6 +279,10 @@ bool PluvoScreenSaver::RestoreLostSurfaces() {
 }
 
 void PluvoScreenSaver::PresentFrame() {
+  // A failed flip keeps the frame's changed areas. A lost screen is restored and tried once
+  // more; whatever still fails goes out with the next frame's flip, so the loop never hangs
+  // on a window that keeps refusing.
+  bool restored = false;
   for (;;) {
     try {
       screen_->Flip();
@@ -286,7 +290,10 @@ void PluvoScreenSaver::PresentFrame() {
     } catch (const DX5::Error& error) {
       const int32_t code = error.GetResultCode();
       if (code == DX5::DDERR_WASSTILLDRAWING || code == DX5::DDERR_SURFACEBUSY) continue;
-      if (code == DX5::DDERR_SURFACELOST && !RestoreLostSurfaces()) continue;
+      if (code == DX5::DDERR_SURFACELOST && !restored && !RestoreLostSurfaces()) {
+        restored = true;
+        continue;
+      }
       return;
     }
   }

@@ -4,9 +4,37 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <SDL.h>
 
 #include "saver/display_sdl.h"
+
+namespace {
+
+// What reached the window: the rectangles of every present, and a way to make one fail.
+struct PresentLog {
+  bool failNext = false;
+  std::vector<SDL_Rect> presented;
+  bool Covers(int x, int y) const {
+    for (const SDL_Rect& r : presented)
+      if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+    return false;
+  }
+} g_presents;
+
+}  // namespace
+
+// Stands in for SDL's own function in this program (the display layer links to this one).
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  if (g_presents.failNext) {
+    g_presents.failNext = false;
+    return SDL_SetError("present refused by the test");
+  }
+  g_presents.presented.insert(g_presents.presented.end(), rects, rects + count);
+  using Update = int (*)(SDL_Window*, const SDL_Rect*, int);
+  static const auto real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  return real(window, rects, count);
+}
 
 namespace {
 
@@ -110,6 +138,36 @@ TEST_F(DisplayTest, FlipPresentsOnlyChangedAreasAndTheFrameKeepsItsPixels) {
   EXPECT_EQ(WindowPixel(505, 305), 0x101010u);
   EXPECT_EQ(frame->ReadPixel(105, 105), 0xFF0000u) << "the frame keeps what was presented";
   EXPECT_EQ(frame->ReadPixel(505, 305), 0x00FF00u);
+}
+
+TEST_F(DisplayTest, AFailedPresentKeepsItsAreasForTheNextFlip) {
+  struct Case {
+    const char* name;
+    int modeWidth;  // 0: the window's own size, presented 1:1; else a smaller mode, scaled
+  };
+  for (const Case& c : {Case{"window's surface", 0}, Case{"scaled mode", 320}}) {
+    SCOPED_TRACE(c.name);
+    if (c.modeWidth) device_->SetDisplayMode(c.modeWidth, 240, 32, 0);
+    auto screen = device_->CreateScreenSurface();
+    auto frame = screen->GetBackBuffer();
+    const int x = c.modeWidth ? 44 * w_ / c.modeWidth : 44, y = c.modeWidth ? 44 * h_ / 240 : 44;
+    Fill(*frame, 40, 40, 8, 8, 0xFF0000);
+    frame->AddChangedRect({40, 47, 47, 40});
+    g_presents = {};
+    g_presents.failNext = true;
+    try {
+      screen->Flip();
+      FAIL() << "the refused present was not reported";
+    } catch (const DX5::Error& e) {
+      EXPECT_EQ(e.GetResultCode(), DX5::DDERR_SURFACELOST);
+    }
+    screen->Flip();  // the retry
+    EXPECT_TRUE(g_presents.Covers(x, y)) << "the retry sent nothing";
+    g_presents = {};
+    screen->Flip();  // once shown, an area is not sent again
+    EXPECT_TRUE(g_presents.presented.empty());
+    device_->RestoreDisplayMode();
+  }
 }
 
 TEST_F(DisplayTest, CopiesIntoTheScreenShowAtOnceAndCopiesKeepPlaces) {
