@@ -118,11 +118,13 @@ LightningBounds Bounds(std::span<const LightningVertex> vertices) {
   int32_t max_x = min_x;
   int32_t max_y = min_y;
   for (const LightningVertex& vertex : vertices) {
+    // Rounded, and truncated as the rasterisers take them: a vertex at 100.5 rounds to 101,
+    // but the triangle it spans starts at column 100.
     const auto x = static_cast<int32_t>(vertex.sx + 0.5f);
     const auto y = static_cast<int32_t>(vertex.sy + 0.5f);
-    min_x = std::min(min_x, x);
+    min_x = std::min({min_x, x, static_cast<int32_t>(vertex.sx)});
     max_x = std::max(max_x, x);
-    min_y = std::min(min_y, y);
+    min_y = std::min({min_y, y, static_cast<int32_t>(vertex.sy)});
     max_y = std::max(max_y, y);
   }
   return {min_x, min_y, max_x + 1, max_y + 1};

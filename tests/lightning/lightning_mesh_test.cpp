@@ -86,7 +86,7 @@ TEST(LightningMesh, EmptyBranchesAddNothing) {
   EXPECT_EQ(MeshBounds(mesh), (LightningBounds{0, 0, 0, 0}));
 }
 
-TEST(LightningMesh, BoundsRoundEveryVertexButStartFromTheFirstTruncated) {
+TEST(LightningMesh, BoundsHoldEveryVertexBothRoundedAndTruncated) {
   auto mesh_of = [](std::vector<LightningPoint> points) {
     LightningMesh mesh;
     for (LightningPoint p : points) mesh.vertices.push_back({p.x, p.y, 0.5f, 0.1f, 0, 0, 0, 0});
@@ -97,9 +97,11 @@ TEST(LightningMesh, BoundsRoundEveryVertexButStartFromTheFirstTruncated) {
     LightningBounds bounds;
   };
   const Case cases[] = {
-      // The first vertex truncated (10, 5) widens the box beyond its rounded (11, 5).
+      // 10.7 rounds to 11 but the rasterisers start its triangles at column 10, whichever
+      // vertex comes first; 7.6 rounds to 8 and the box reaches one past it.
       {{{10.7f, 5.2f}, {20.4f, 7.6f}}, {10, 5, 21, 9}},
-      {{{20.4f, 7.6f}, {10.7f, 5.2f}}, {11, 5, 21, 9}},
+      {{{20.4f, 7.6f}, {10.7f, 5.2f}}, {10, 5, 21, 9}},
+      {{{100.5f, 10.5f}, {100.5f, 20.0f}}, {100, 10, 102, 21}},
       // Truncation goes towards zero: -3.7 -> -3 and -3.2 -> -3; -0.2 -> 0, 0.3 -> 0.
       {{{-3.7f, -0.2f}, {4.0f, 2.0f}}, {-3, 0, 5, 3}},
       {{{1.0f, 1.0f}}, {1, 1, 2, 2}},

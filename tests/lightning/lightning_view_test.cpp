@@ -10,7 +10,9 @@
 
 #include "foundation/errors.h"
 #include "foundation/resources.h"
+#include "lightning/lightning_generator.h"
 #include "lightning/lightning_view_sdl.h"
+#include "platform/random.h"
 #include "tools/lightningtexture/lightning_texture.h"
 
 namespace {
@@ -234,6 +236,54 @@ TEST_F(LightningViewTest, BoltPastTheEdgeSavesAndRestoresOnlyTheInside) {
   }
 }
 
+// Vertices with a fraction of one half or more round up, but the rasterisers truncate them: the
+// saved rectangle must still hold every pixel drawn, frame after frame, on both drawing paths.
+TEST_F(LightningViewTest, FractionalVerticesAreRestoredFrameAfterFrame) {
+  const std::vector<std::vector<LightningPoint>> bolts = {
+      {{100.5f, 40.5f}, {100.5f, 160.5f}},
+      {{60.75f, 30.5f}, {140.5f, 90.6f}, {120.9f, 170.5f}},
+  };
+  for (Uint32 format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_RGB565}) {
+    for (size_t b = 0; b < bolts.size(); ++b) {
+      SCOPED_TRACE(testing::Message() << SDL_GetPixelFormatName(format) << " bolt " << b);
+      Surface target = MakeSurface(240, 220, format);
+      FillNoise(target.get());
+      const std::vector<uint8_t> before = Bytes(target.get());
+      LightningView view(target.get(), texture_);
+      auto bolt = Bolt(bolts[b], 0x00FFFFFF);
+      view.SetLightning(bolt.get());
+      for (int frame = 0; frame < 10; ++frame) {
+        view.Draw();
+        view.RestoreBackground();
+        ASSERT_TRUE(Bytes(target.get()) == before) << "frame " << frame;
+      }
+    }
+  }
+}
+
+TEST_F(LightningViewTest, GrownFullScreenBoltsLeaveNothingBehind) {
+  // A white bolt over black: every pixel the bolt adds to is no longer black.
+  constexpr int kWidth = 1920, kHeight = 1080;
+  Surface target = MakeSurface(kWidth, kHeight, SDL_PIXELFORMAT_XRGB8888);
+  const std::vector<uint8_t> black = Bytes(target.get());
+  LightningView view(target.get(), texture_);
+  Random::Seed(7);
+  for (int n = 0; n < 400; ++n) {
+    const auto start_x = static_cast<float>(Random::Next() % kWidth);
+    auto bolt = LightningGenerator(LightningGeneratorParameters{}
+                                       .SetDefaults()
+                                       .SetStart(start_x, 0)
+                                       .SetYLimit(kHeight)
+                                       .SetColor(0x00FFFFFF))
+                    .Generate();
+    bolt->SetVisible(true);
+    view.SetLightning(bolt.get());
+    view.Draw();
+    view.RestoreBackground();
+    ASSERT_EQ(std::memcmp(target->pixels, black.data(), black.size()), 0) << "bolt " << n;
+  }
+}
+
 TEST_F(LightningViewTest, NoBoltDrawsNothing) {
   Surface target = MakeSurface(64, 64, SDL_PIXELFORMAT_XRGB8888);
   FillNoise(target.get());
@@ -280,9 +330,6 @@ TEST(LightningViewResource, TheProgramsTextureResourceIsTheCommittedBitmap) {
 }
 
 }  // namespace
-
-#include "lightning/lightning_generator.h"
-#include "platform/random.h"
 
 namespace {
 
