@@ -150,14 +150,16 @@ int CreateKey(Root root, std::string_view subKey, Key& key) {
 int QueryValue(const Key& key, std::string_view valueName, std::vector<uint8_t>& bytes) {
   bytes.clear();
   if (!IsSafeName(valueName) || valueName.front() == '.') return EINVAL;
-  const int fd = openat(key.fd_, std::string(valueName).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO would wait for a writer, and a terminal must not become ours.
+  const int fd =
+      openat(key.fd_, std::string(valueName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
   struct stat status {};
   int error = 0;
   if (fstat(fd, &status) != 0) {
     error = errno;
   } else if (!S_ISREG(status.st_mode)) {
-    error = EISDIR;
+    error = ENOENT;  // only a regular file holds a value
   } else if (static_cast<uint64_t>(status.st_size) > kMaxValueSize) {
     error = EFBIG;
   } else {

@@ -19,6 +19,8 @@
 // permission failure); nothing is thrown. A component or a value name that could leave its
 // folder (empty, ".", "..", holding '/') is refused with EINVAL, as is a value name starting
 // with '.', which is kept for the temporary files. Values hold at most kMaxValueSize bytes.
+// A value is a regular file: anything else in its place (a folder, a FIFO, a device) is read
+// as no value (ENOENT), without waiting on it.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "saver/command_line_parser.h"
 
-#include <cstdlib>
+#include <charconv>
 
 namespace {
 
@@ -17,12 +17,16 @@ int32_t DecimalPrefix(const std::string& text) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-// The host's window ids are written in hexadecimal ("0x1a00007") or in decimal.
-int32_t WindowId(const std::string& text) {
-  return static_cast<int32_t>(std::strtoul(text.c_str(), nullptr, 0));
-}
-
 }  // namespace
+
+std::optional<uint32_t> ParseWindowId(std::string_view text) {
+  const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hexadecimal) text.remove_prefix(2);
+  uint32_t id = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, hexadecimal ? 16 : 10);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
+}
 
 void CommandLineParser::OnOption(const std::string& s, std::istream& rest) {
   if (s == "s" || s == "S") mode_ = SaverMode;
@@ -35,7 +39,7 @@ void CommandLineParser::OnOption(const std::string& s, std::istream& rest) {
     mode_ = PreviewMode;
     std::string handle;
     rest >> handle;
-    parentWindow_ = WindowId(handle);
+    parentWindow_ = static_cast<int32_t>(ParseWindowId(handle).value_or(0));
   } else if (!s.empty() && (s[0] == 'c' || s[0] == 'C')) {
     mode_ = SettingsMode;
     parentWindow_ = DecimalPrefix(s.size() > 2 ? s.substr(2) : std::string());

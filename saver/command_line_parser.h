@@ -9,11 +9,13 @@
 // with none the mode is SettingsMode with no owner. Anything else is ignored.
 //
 // The screen-saver host of the desktop asks for a preview with "-window-id 0xID"; that is
-// PreviewMode in window ID (hexadecimal or decimal).
+// PreviewMode in window ID (ParseWindowId; 0 when it is not an id).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/command_line.h"
 
@@ -39,3 +41,8 @@ class CommandLineParser : public Application::ICommandLineParser {
   int32_t parentWindow_ = 0;
   std::string victimPath_;
 };
+
+// A window id as the hosts write it, on the command line and in XSCREENSAVER_WINDOW:
+// hexadecimal after "0x", otherwise decimal ("0755" is 755). The whole text must be the id,
+// with no sign, and fit 32 bits; anything else is nothing.
+std::optional<uint32_t> ParseWindowId(std::string_view text);

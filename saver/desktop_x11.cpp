@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "saver/command_line_parser.h"
+
 namespace {
 
 int ChannelShift(unsigned long mask) {
@@ -166,10 +168,7 @@ std::optional<Graphics::Bitmap> CaptureDesktopPicture(XWindowId hostWindow) {
 
 XWindowId HostWindowFromEnvironment() {
   const char* text = std::getenv("XSCREENSAVER_WINDOW");
-  if (!text || !*text) return 0;
-  char* end = nullptr;
-  const unsigned long id = std::strtoul(text, &end, 0);
-  return end && *end == '\0' ? id : 0;
+  return text ? ParseWindowId(text).value_or(0) : 0;
 }
 
 bool IsBlackPicture(const Graphics::BitmapView& picture) {

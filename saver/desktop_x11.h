@@ -3,7 +3,7 @@
 //   CaptureDesktopPicture   the desktop as the user left it: the pixmap a screen-saver host
 //                           put in its window's _SCREENSAVER_SCREENSHOT property, else the
 //                           root window. Nothing when there is no X display or it fails.
-//   HostWindowFromEnvironment  XSCREENSAVER_WINDOW (hexadecimal "0x..." or decimal), or 0
+//   HostWindowFromEnvironment  XSCREENSAVER_WINDOW (ParseWindowId), or 0
 //   HostWindowWatch         tells when the host's window is gone; while it lives, X errors
 //                           about that window are ignored instead of ending the process
 #pragma once

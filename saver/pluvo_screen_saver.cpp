@@ -91,6 +91,9 @@ void PluvoScreenSaver::GetScreenSize(int32_t& width, int32_t& height) {
   } else {
     int32_t bitsPerPixel = 0, refreshRate = 0;
     options.GetDisplayMode(width, height, bitsPerPixel, refreshRate);
+    // A stored mode is only a record: the display refuses one it cannot show before anything
+    // is sized by it.
+    DX5::GetDirectDraw().SetDisplayMode(width, height, bitsPerPixel, refreshRate);
   }
 }
 

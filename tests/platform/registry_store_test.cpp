@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 namespace fs = std::filesystem;
 
@@ -122,14 +126,48 @@ TEST_F(RegistryStoreTest, FailuresReportTheirErrno) {
   ASSERT_EQ(Registry::CreateKey(Registry::Root::kCurrentUser, "Software\\K", key), 0);
   fs::create_directory(home_ / "config/K/Value");  // a folder where a value should be
   EXPECT_EQ(Registry::SetValue(key, "Value", Bytes{1, 2}), EISDIR);
-  Bytes bytes;
-  EXPECT_EQ(Registry::QueryValue(key, "Value", bytes), EISDIR);
   EXPECT_EQ(FilesIn(home_ / "config/K"), std::vector<std::string>{"Value"});
 
   EXPECT_EQ(Registry::DeleteEmptyKey(Registry::Root::kCurrentUser, "Software\\K"), ENOTEMPTY);
   fs::remove(home_ / "config/K/Value");
   EXPECT_EQ(Registry::DeleteEmptyKey(Registry::Root::kCurrentUser, "Software\\K"), 0);
   EXPECT_FALSE(fs::exists(home_ / "config/K"));
+}
+
+// Reads the value on another thread; when it has not returned in time, a writer opens the
+// FIFO (if that is what is there) so the reader wakes and the test fails instead of hanging.
+int QueryWithoutHanging(const Registry::Key& key, const fs::path& file, Bytes& bytes) {
+  auto reading = std::async(std::launch::async, [&] { return Registry::QueryValue(key, "Value", bytes); });
+  if (reading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    ADD_FAILURE() << "reading " << file << " blocked";
+    const int writer = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+  }
+  return reading.get();
+}
+
+TEST_F(RegistryStoreTest, AnythingButARegularFileReadsAsNoValueWithoutWaiting) {
+  Registry::Key key;
+  ASSERT_EQ(Registry::CreateKey(Registry::Root::kCurrentUser, "Software\\K", key), 0);
+  const fs::path value = home_ / "config/K/Value";
+  const std::function<void()> makers[] = {
+      [&] { ASSERT_EQ(mkfifo(value.c_str(), 0600), 0); },
+      [&] { fs::create_symlink("/dev/null", value); },  // a device
+      [&] { fs::create_symlink("/dev/zero", value); },  // a device that never ends
+      [&] { fs::create_directory(value); },
+  };
+  for (const auto& make : makers) {
+    make();
+    Bytes bytes = {7};
+    EXPECT_EQ(QueryWithoutHanging(key, value, bytes), ENOENT) << value;
+    EXPECT_TRUE(bytes.empty());
+    fs::remove(value);
+  }
+  // A FIFO in place of the key is no key, and is not waited on either.
+  ASSERT_EQ(mkfifo((home_ / "config/F").c_str(), 0600), 0);
+  Registry::Key fifoKey;
+  EXPECT_EQ(Registry::OpenKeyForReading(Registry::Root::kCurrentUser, "Software\\F", fifoKey), ENOTDIR);
+  EXPECT_EQ(Registry::CreateKey(Registry::Root::kCurrentUser, "Software\\F", fifoKey), ENOTDIR);
 }
 
 TEST_F(RegistryStoreTest, CreatesAMissingConfigHome) {

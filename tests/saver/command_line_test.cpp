@@ -48,7 +48,26 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"/kill \"unterminated path", KillMode, 0, "unterminated path"},
         ParseCase{"/no-tests /kill \"/tmp/x y\"", KillMode, 0, "/tmp/x y"},
         ParseCase{"-window-id 0x1a00007", PreviewMode, 0x1a00007, ""},
+        ParseCase{"-window-id 0755", PreviewMode, 755, ""},
+        ParseCase{"-window-id 0xffffffff", PreviewMode, -1, ""},
+        ParseCase{"-window-id 0x1a00007junk", PreviewMode, 0, ""},
         ParseCase{"\t/s\n", SaverMode, 0, ""}));
+
+TEST(CommandLine, WindowIdsAreHexadecimalAfter0xAndDecimalOtherwise) {
+  struct Case {
+    const char* text;
+    std::optional<uint32_t> id;
+  };
+  const Case cases[] = {
+      {"0x1a00007", 0x1a00007}, {"0X1A00007", 0x1a00007}, {"0755", 755}, {"0", 0},
+      {"4294967295", 0xffffffffu}, {"0xffffffff", 0xffffffffu},
+      {"4294967296", std::nullopt}, {"0x100000000", std::nullopt},  // more than 32 bits
+      {"", std::nullopt}, {"0x", std::nullopt}, {"-1", std::nullopt}, {"+1", std::nullopt},
+      {" 1", std::nullopt}, {"1 ", std::nullopt}, {"12abc", std::nullopt}, {"0x1g", std::nullopt},
+      {"0x-1", std::nullopt}, {"0x0x1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseWindowId(c.text), c.id) << '"' << c.text << '"';
+}
 
 TEST(CommandLine, KillPathWithBlanksSurvivesTheRebuiltArgv) {
   const char* argv[] = {"pluvo-screen-saver", "/no-tests", "/kill", "/home/a b/pluvo-screen-saver"};

@@ -257,6 +257,24 @@ TEST_F(SaverEndToEnd, PictureErrorsEndTheSaverWithTheirTexts) {
   EXPECT_EQ(SavedPictureIndex(), 0);
 }
 
+TEST_F(SaverEndToEnd, AStoredModeTheDisplayCannotShowEndsWithTheDisplayError) {
+  struct Case {
+    const char* mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"-1x1x32", "Display: display mode size out of range\n"},
+      {"640x480x7", "Display: display depth 7 is not drawn here\n"},
+  };
+  for (const Case& c : cases) {
+    WriteConfiguration({"--mode", c.mode});
+    std::string errors;
+    EXPECT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, Environment(), 60000, &errors), 0);
+    EXPECT_NE(errors.find("Sorry: DirectX error!"), std::string::npos) << c.mode << ": " << errors;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.mode << ": " << errors;
+  }
+}
+
 // A screen-saver host stands in: a separate process owns the window the saver draws into.
 class HostWindow {
  public:
