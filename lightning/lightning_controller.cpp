@@ -68,6 +68,7 @@ class LightningController::State {
   explicit State(LightningController& controller) : controller_(controller) {}
   virtual ~State() = default;
   virtual void Update() = 0;
+  virtual std::optional<int32_t> NextChange() const = 0;
 
  protected:
   LightningController& controller_;
@@ -84,6 +85,10 @@ class LightningController::WaitingState final : public State {
   }
 
   void Update() override;
+  std::optional<int32_t> NextChange() const override {
+    if (Reached(controller_.GetTime(), deadline_)) return std::nullopt;
+    return deadline_;
+  }
 
  private:
   int32_t wait_;
@@ -114,6 +119,11 @@ class LightningController::DisplayingState final : public State {
       next_toggle_ = After(controller_.GetTime(),
                            bolt.IsVisible() ? visible_interval_ : hidden_interval_);
     }
+  }
+
+  std::optional<int32_t> NextChange() const override {
+    const auto toggle_first = static_cast<uint32_t>(next_toggle_) - static_cast<uint32_t>(end_);
+    return static_cast<int32_t>(toggle_first) < 0 ? next_toggle_ : end_;
   }
 
  private:
@@ -147,6 +157,13 @@ LightningController::~LightningController() = default;
 void LightningController::Update() {
   if (!state_) state_ = std::make_unique<WaitingState>(*this);
   state_->Update();
+}
+
+std::optional<uint32_t> LightningController::NextChangeTime() const {
+  if (!state_) return std::nullopt;
+  const std::optional<int32_t> change = state_->NextChange();
+  if (!change) return std::nullopt;
+  return static_cast<uint32_t>(*change);
 }
 
 void LightningController::SetView(ILightningView* view) {

@@ -7,6 +7,8 @@
 //                    intervals (up to a tenth of the duration), with one thunder clap at the start
 // The view and the sound manager are optional: without them strikes are timed but not drawn or
 // heard. Ticks are the millisecond clock (GetTickCount), compared by signed 32-bit difference.
+// NextChangeTime tells the frame loop when the next Update will change something, so that a loop
+// that sleeps between frames can wake for the flicker and the strike, not only for the rain.
 // GetTime, Random and CreateLightning are virtual so that tests can run on virtual time.
 //
 // Also provides LightningColorFromHsv, the conversion that gives the random bolt colours.
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "lightning/lightning.h"
 #include "lightning/lightning_view.h"
@@ -37,6 +40,10 @@ class LightningController {
 
   // Once per frame, only while lightning is enabled.
   void Update();
+  // The tick at which Update next changes the bolt: the end of the pause, the next toggle or the
+  // end of the display. None before the first Update, and once a pause has ended but the rain
+  // has not reached its full density yet (every frame checks that).
+  std::optional<uint32_t> NextChangeTime() const;
   // Stores the view and hands it the current bolt (growing one if there is none yet).
   void SetView(ILightningView* view);
   void SetSoundManager(ILightningSoundManager* sound_manager);

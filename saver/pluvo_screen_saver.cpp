@@ -1,6 +1,7 @@
 #include "saver/pluvo_screen_saver.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "saver/bmp_image_sdl.h"
 #include "saver/command_line_parser.h"
 #include "saver/desktop_x11.h"
+#include "saver/frame_loop_wait.h"
 #include "saver/restart_period.h"
 #include "sound/drop_system_sound.h"
 #include "sound/lightning_sound_manager.h"
@@ -221,17 +223,14 @@ void PluvoScreenSaver::RunFrames() {
 
 uint32_t PluvoScreenSaver::IdleWait() const {
   // The drop system steps every 1000 / speed ms on its own clock; the last frame that drew
-  // marks a step. Wake in time for the next one (or a restart), never for more than a step.
+  // marks a step. Wake in time for the next one, a restart or the lightning's next change.
   const int32_t speed = dropSystem_ ? dropSystem_->Speed() : 30;
   const uint32_t period = uint32_t(1000 / (speed > 0 ? speed : 30));
-  const uint32_t now = GetTickCount();
-  const int32_t untilStep = int32_t(lastDrawnTick_ + period - now);
-  uint32_t wait = untilStep > 0 ? uint32_t(untilStep) : period / 4;
-  if (restartEnabled_) {
-    const int32_t untilRestart = int32_t(nextRestart_ - now);
-    if (untilRestart < int32_t(wait)) wait = untilRestart > 0 ? uint32_t(untilRestart) : 0;
-  }
-  return wait > period ? period : wait;
+  std::optional<uint32_t> restart, lightning;
+  if (restartEnabled_) restart = nextRestart_;
+  if (lightningController_ && SaverOptions().IsLightningEnabled())
+    lightning = lightningController_->NextChangeTime();
+  return FrameLoopWait(GetTickCount(), lastDrawnTick_, period, {restart, lightning});
 }
 
 void PluvoScreenSaver::RenderFrame() {

@@ -6,8 +6,9 @@
 //                  StartUp, RunFrames, ShutDown, save the configuration (picture index kept)
 //   StartUp        audio, drawer, OpenDisplay, rain, lightning, DrawBackground, restart timer
 //   RunFrames      RenderFrame then one window event, until the window is closed; between
-//                  frames with nothing drawn it sleeps until the next simulation step is due
-//                  or an event arrives (the frames shown are the same as without sleeping)
+//                  frames with nothing drawn it sleeps until the next simulation step, the
+//                  restart or the lightning's next change is due, or an event arrives (the
+//                  frames shown are the same as without sleeping)
 //   RenderFrame    restore lost surfaces, restart the rain when due, DropSystem::Update,
 //                  Drawer::Draw, lightning, restore again, PresentFrame, lightning after-step
 //   ShutDown       the clean background picture back on the screen

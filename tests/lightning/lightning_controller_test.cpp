@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "lightning/lightning_controller.h"
@@ -195,6 +196,26 @@ TEST(LightningController, NothingStrikesBeforeFullDensityThenTheStrikeComesInTha
   EXPECT_EQ(rig.thunder.pans.size(), 1u);
   EXPECT_TRUE(rig.controller.Visible());
   EXPECT_EQ(rig.controller.now, now);
+}
+
+TEST(LightningController, NextChangeIsThePauseEndThenTheFlickerAndNoneWhileTheRainThickens) {
+  Rig rig;
+  EXPECT_EQ(rig.controller.NextChangeTime(), std::nullopt);  // nothing timed before a frame
+  rig.controller.randoms = {0.0f, 1.0f, 0.5f};  // pause 1 s; shown 750 ms; toggles after 37 ms
+  const uint32_t start = rig.controller.now;
+  rig.controller.Update();
+  EXPECT_EQ(rig.controller.NextChangeTime(), start + 1000);
+  rig.rain.current = 12.0f;
+  rig.controller.now = start + 1000;
+  rig.controller.Update();
+  EXPECT_EQ(rig.controller.NextChangeTime(), std::nullopt);  // checked on every frame instead
+  rig.rain.current = 30.0f;
+  rig.controller.Update();
+  ASSERT_TRUE(rig.controller.Visible());
+  EXPECT_EQ(rig.controller.NextChangeTime(), start + 1000 + 37);
+  rig.controller.now = start + 1000 + 740;
+  rig.controller.Update();
+  EXPECT_EQ(rig.controller.NextChangeTime(), start + 1000 + 750);  // the end comes first
 }
 
 TEST(LightningController, RandomOneShowsFor750MsAndTogglesEvery75Ms) {
