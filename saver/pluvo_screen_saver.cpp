@@ -21,6 +21,7 @@
 #include "saver/command_line_parser.h"
 #include "saver/desktop_x11.h"
 #include "saver/frame_loop_wait.h"
+#include "saver/preview_window_x11.h"
 #include "saver/restart_period.h"
 #include "sound/drop_system_sound.h"
 #include "sound/lightning_sound_manager.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr char kSaverRunning[] = "PLUVO_SCREEN_SAVER_RUNNING";
+constexpr char kPreviewRunning[] = "PLUVO_SCREEN_SAVER_PREVIEW_RUNNING";
 constexpr char kDefaultPicture[] = "DEFAULT_BACKGROUND";
 
 void SupplyDropParametersFromResources() {
@@ -68,9 +70,13 @@ int32_t PluvoScreenSaver::Run() {
       Configuration::SaveConfiguration(true);
       return 0;
     }
-    case PreviewMode:
-      NotInThisBuild("the preview");
+    case PreviewMode: {
+      // Exists for the life of the process.
+      static NamedObjects::Mutex previewRunning(kPreviewRunning);
+      Configuration::LoadConfiguration();
+      RunPreview(static_cast<XWindowId>(static_cast<uint32_t>(parser.GetParentWindow())));
       return 0;
+    }
     case SettingsMode:
       NotInThisBuild("the settings dialog");
       return 0;

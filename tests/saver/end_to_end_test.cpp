@@ -4,13 +4,11 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/configuration.h"
+#include "tests/support/host_window_process.h"
 #include "tests/support/xvfb_fixture.h"
 
 namespace {
@@ -276,50 +274,7 @@ TEST_F(SaverEndToEnd, AStoredModeTheDisplayCannotShowEndsWithTheDisplayError) {
 }
 
 // A screen-saver host stands in: a separate process owns the window the saver draws into.
-class HostWindow {
- public:
-  HostWindow(const std::vector<std::string>& environment, int width, int height) {
-    int in[2], out[2];
-    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);  // no other child may hold the host's input open
-    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const std::string program = EndToEnd::BinaryPath("host_window");
-    const std::string w = std::to_string(width), h = std::to_string(height);
-    std::vector<std::string> env = environment;
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      execle(program.c_str(), program.c_str(), w.c_str(), h.c_str(), static_cast<char*>(nullptr), envp.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    input_ = in[1];
-    pollfd entry{out[0], POLLIN, 0};
-    char c;
-    while (poll(&entry, 1, 30000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') id_ += c;
-    close(out[0]);
-  }
-  ~HostWindow() {
-    Destroy();
-    waitpid(pid_, nullptr, 0);
-  }
-  void Destroy() {
-    if (input_ >= 0) close(input_);
-    input_ = -1;
-  }
-  const std::string& id() const { return id_; }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  std::string id_;
-};
+using HostWindow = EndToEnd::HostWindowProcess;
 
 TEST_F(SaverEndToEnd, UnderAHostItDrawsIntoTheHostWindowAndEndsOnSigterm) {
   const Image a = EndToEnd::MakeImage(640, 480, Stripes);
