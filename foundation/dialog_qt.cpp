@@ -1,0 +1,376 @@
+#include "foundation/dialog_qt.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace Ui {
+
+namespace {
+
+constexpr char kControlId[] = "pluvoControlId";
+
+// [SECTION] Up-down arrows
+
+class UpDown final : public QWidget {
+ public:
+  UpDown(QWidget* parent, QLineEdit* buddy) : QWidget(parent), buddy_(buddy) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int step : {+1, -1}) {
+      auto* arrow = new QToolButton(this);
+      arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+      arrow->setAutoRepeat(true);
+      arrow->setFocusPolicy(Qt::NoFocus);
+      arrow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+      connect(arrow, &QToolButton::clicked, this, [this, step] { Step(step); });
+      column->addWidget(arrow);
+    }
+    if (buddy_) buddy_->installEventFilter(this);
+  }
+
+  void SetRange(int32_t lower, int32_t upper) { lower_ = lower; upper_ = upper; }
+  void SetPos(int32_t position) {
+    position_ = std::clamp(position, std::min(lower_, upper_), std::max(lower_, upper_));
+    if (buddy_) buddy_->setText(QString::number(position_));
+  }
+  int32_t Pos() const { return position_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == buddy_ && event->type() == QEvent::KeyPress && isEnabled()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        Step(key == Qt::Key_Up ? +1 : -1);
+        return true;
+      }
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  // The buddy's number is the current position when it reads as one.
+  void Step(int step) {
+    if (buddy_) {
+      bool ok = false;
+      const int32_t typed = buddy_->text().trimmed().toInt(&ok);
+      if (ok) position_ = typed;
+    }
+    // The arrow that points to the upper bound moves towards it, whichever way the range runs.
+    SetPos(position_ + (upper_ >= lower_ ? step : -step));
+  }
+
+  QLineEdit* buddy_;
+  int32_t lower_ = 100, upper_ = 0, position_ = 0;
+};
+
+UpDown* AsUpDown(QWidget* control) { return dynamic_cast<UpDown*>(control); }
+
+}  // namespace
+
+void SetUpDownRange(QWidget* upDown, int32_t lower, int32_t upper) {
+  if (UpDown* arrows = AsUpDown(upDown)) arrows->SetRange(lower, upper);
+}
+void SetUpDownPos(QWidget* upDown, int32_t position) {
+  if (UpDown* arrows = AsUpDown(upDown)) arrows->SetPos(position);
+}
+int32_t GetUpDownPos(QWidget* upDown) {
+  UpDown* arrows = AsUpDown(upDown);
+  return arrows ? arrows->Pos() : 0;
+}
+
+// [SECTION] Control lookup and helpers
+
+QWidget* GetDlgItem(QWidget* window, uint16_t id) {
+  if (!window) return nullptr;
+  for (QObject* child : window->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget && GetDlgCtrlId(widget) == id && widget->property(kControlId).isValid()) {
+      return widget;
+    }
+  }
+  return nullptr;
+}
+
+uint16_t GetDlgCtrlId(const QWidget* control) {
+  const QVariant id = control ? control->property(kControlId) : QVariant();
+  return id.isValid() ? uint16_t(id.toUInt()) : 0;
+}
+
+void SetDlgCtrlId(QWidget* control, uint16_t id) { control->setProperty(kControlId, uint32_t(id)); }
+
+BaseUnits BaseUnitsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  return DialogBaseUnits(
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+      metrics.height());
+}
+
+QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
+
+bool IsChecked(QWidget* button) {
+  auto* checkable = qobject_cast<QAbstractButton*>(button);
+  return checkable && checkable->isChecked();
+}
+
+void SetChecked(QWidget* button, bool checked) {
+  if (auto* checkable = qobject_cast<QAbstractButton*>(button)) checkable->setChecked(checked);
+}
+
+void Enable(QWidget* control, bool enabled) {
+  if (control) control->setEnabled(enabled);
+}
+
+uint32_t GetItemInt(QWidget* control, bool* ok) {
+  *ok = false;
+  QString text;
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text();
+  text = text.trimmed();
+  if (text.isEmpty()) return 0;
+  uint64_t value = 0;
+  for (QChar c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    value = value * 10 + uint64_t(c.unicode() - u'0');
+    if (value > 0xFFFFFFFFull) return 0;
+  }
+  *ok = true;
+  return uint32_t(value);
+}
+
+void SetItemText(QWidget* control, const std::string& text) {
+  const QString value = QString::fromStdString(text);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(value);
+  else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(value);
+  else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(value);
+  else if (control) control->setWindowTitle(value);
+}
+
+void MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
+                MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Error     ? QMessageBox::Critical
+                  : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                 : QMessageBox::Information,
+                  QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                  owner);
+  box.exec();
+}
+
+// [SECTION] DialogWindow
+
+DialogWindow::DialogWindow(const DialogTemplate& dialog, DialogProcedure procedure,
+                           QWidget* parent, Role role)
+    : QDialog(parent), template_(dialog), procedure_(procedure), role_(role),
+      font_(QApplication::font()), units_(BaseUnitsOf(font_)) {
+  if (role_ == Role::Child) setWindowFlags(Qt::Widget);
+  setFont(font_);
+  setFixedSize(TemplateSize());
+}
+
+DialogWindow::~DialogWindow() {
+  // Sent while the controls still exist, as the procedure expects.
+  if (!destroyed_) {
+    destroyed_ = true;
+    Send(WM_DESTROY);
+  }
+}
+
+QSize DialogWindow::TemplateSize() const {
+  const Rect size = MapDialogRect(units_, 0, 0, template_.width, template_.height);
+  return QSize(size.Width(), size.Height());
+}
+
+void DialogWindow::Initialise() {
+  QWidget* previous = nullptr;
+  for (const ControlTemplate& control : template_.controls) CreateControl(control, previous);
+  Send(WM_SETFONT, reinterpret_cast<WParam>(&font_), 1);
+  Send(WM_INITDIALOG);
+}
+
+intptr_t DialogWindow::Send(uint32_t message, WParam wparam, LParam lparam) {
+  return procedure_ ? procedure_(this, message, wparam, lparam) : 0;
+}
+
+void DialogWindow::SendCommand(uint16_t id, uint16_t notification, QWidget* control) {
+  Send(WM_COMMAND, MakeWParam(id, notification), reinterpret_cast<LParam>(control));
+}
+
+void DialogWindow::reject() {
+  // Escape and the close box ask the procedure; it ends the dialog or not.
+  if (role_ == Role::TopLevel) SendCommand(IDCANCEL, BN_CLICKED, nullptr);
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+  // A page leaves Enter and Escape to its sheet.
+  if (role_ == Role::Child) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void DialogWindow::CreateControl(const ControlTemplate& control, QWidget*& previous) {
+  const QString text = QString::fromUtf8(control.text.data(), qsizetype(control.text.size()));
+  Rect rect = MapDialogRect(units_, control.x, control.y, control.width, control.height);
+  const uint16_t id = control.id;
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::Label: {
+      auto* label = new QLabel(text, this);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(false);
+      widget = label;
+      break;
+    }
+    case ControlKind::Placeholder:
+      widget = new QWidget(this);
+      break;
+    case ControlKind::GroupBox:
+      widget = new QGroupBox(text, this);
+      break;
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+      auto* button = new QPushButton(text, this);
+      button->setAutoDefault(false);
+      button->setDefault(control.kind == ControlKind::DefPushButton);
+      connect(button, &QPushButton::clicked, this, [this, id, button] { SendCommand(id, BN_CLICKED, button); });
+      widget = button;
+      break;
+    }
+    case ControlKind::AutoCheckBox: {
+      auto* box = new QCheckBox(text, this);
+      connect(box, &QCheckBox::clicked, this, [this, id, box] { SendCommand(id, BN_CLICKED, box); });
+      widget = box;
+      break;
+    }
+    case ControlKind::AutoRadioButton: {
+      auto* radio = new QRadioButton(text, this);
+      connect(radio, &QRadioButton::clicked, this, [this, id, radio] { SendCommand(id, BN_CLICKED, radio); });
+      widget = radio;
+      break;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(text, this);
+      connect(edit, &QLineEdit::textChanged, this, [this, id, edit] { SendCommand(id, EN_CHANGE, edit); });
+      widget = edit;
+      break;
+    }
+    case ControlKind::UpDown: {
+      auto* buddy = qobject_cast<QLineEdit*>(previous);
+      widget = new UpDown(this, buddy);
+      if (buddy) {
+        // Aligned to the buddy's right edge; the buddy gives up the room.
+        QRect edit = buddy->geometry();
+        edit.setWidth(std::max(edit.width() - rect.Width(), 1));
+        buddy->setGeometry(edit);
+        rect = {edit.right() + 1, edit.top(), edit.right() + 1 + rect.Width(), edit.bottom() + 1};
+      }
+      break;
+    }
+    case ControlKind::DropDownList: {
+      auto* combo = new QComboBox(this);
+      combo->setMaxVisibleItems(std::max(1, rect.Height() / std::max(1, units_.y)));
+      connect(combo, qOverload<int>(&QComboBox::activated), this,
+              [this, id, combo] { SendCommand(id, CBN_SELCHANGE, combo); });
+      rect.bottom = rect.top + combo->sizeHint().height();
+      widget = combo;
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(this);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      connect(list, &QListWidget::currentRowChanged, this,
+              [this, id, list] { SendCommand(id, LBN_SELCHANGE, list); });
+      widget = list;
+      break;
+    }
+  }
+  SetDlgCtrlId(widget, id);
+  widget->setGeometry(ToQRect(rect));
+  widget->show();
+  previous = widget;
+}
+
+// [SECTION] DialogBase
+
+DialogBase::DialogBase(QWidget* parent, const DialogTemplate& dialog)
+    : template_(dialog), parent_(parent) {}
+
+DialogBase::~DialogBase() {
+  if (modeless_) DestroyModeless();
+}
+
+bool DialogBase::DialogProc(uint32_t message, WParam wparam, LParam) {
+  if (message != WM_SETFONT) return false;
+  if (wparam) font_ = *reinterpret_cast<const QFont*>(wparam);
+  return true;
+}
+
+DialogWindow* DialogBase::Create() {
+  auto* window = new DialogWindow(template_, GetDialogProcedure(), parent_,
+                                  DialogWindow::Role::TopLevel);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  if (foreignOwner_ != 0) {
+    window->winId();  // gives the dialog its native window now
+    if (QWindow* owner = QWindow::fromWinId(WId(foreignOwner_))) {
+      owner->setParent(nullptr);
+      window->windowHandle()->setTransientParent(owner);
+    }
+  }
+  window_ = window;
+  window->Initialise();
+  return window;
+}
+
+intptr_t DialogBase::DoModal() {
+  DialogWindow* window = Create();
+  window->setModal(true);
+  const intptr_t result = window->exec();
+  delete window;
+  if (window_ == window) window_ = nullptr;
+  if (handle_ == window) handle_ = nullptr;
+  return result;
+}
+
+void DialogBase::CreateModeless() {
+  DialogWindow* window = Create();
+  window->show();
+  modeless_ = true;
+}
+
+void DialogBase::DestroyModeless() {
+  delete window_;
+  if (handle_ == window_) handle_ = nullptr;
+  window_ = nullptr;
+  modeless_ = false;
+}
+
+void DialogBase::EndDialog(intptr_t result) {
+  if (handle_) handle_->done(int(result));
+}
+
+QWidget* DialogBase::GetItem(uint16_t id) { return GetDlgItem(handle_, id); }
+
+Rect DialogBase::GetItemRect(QWidget* control) {
+  if (!control || !handle_) return {};
+  const QPoint topLeft = control->mapTo(handle_, QPoint(0, 0));
+  return {topLeft.x(), topLeft.y(), topLeft.x() + control->width(), topLeft.y() + control->height()};
+}
+
+}  // namespace Ui
