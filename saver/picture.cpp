@@ -1,11 +1,13 @@
 #include "saver/picture.h"
 
 #include <cctype>
-#include <cstdio>
 #include <memory>
+
+#include <SDL.h>
 
 #include "saver/bmp_image_sdl.h"
 #include "saver/jpeg_image.h"
+#include "saver/picture_file.h"
 
 std::string PictureExtension(const std::string& path) {
   std::string extension = path.size() >= 3 ? path.substr(path.size() - 3) : path;
@@ -13,17 +15,23 @@ std::string PictureExtension(const std::string& path) {
   return extension;
 }
 
-std::unique_ptr<Graphics::IImage> LoadPicture(const std::string& path) {
-  if (PictureExtension(path) == "BMP") return std::make_unique<BMP::Image>(path);
-  return std::make_unique<JPEG::Image>(path);
+std::unique_ptr<Graphics::IImage> LoadPicture(const std::string& path,
+                                              const Graphics::PictureRequest& request) {
+  if (PictureExtension(path) == "BMP") {
+    return std::make_unique<BMP::Image>(path, request.maximumPixels);
+  }
+  return std::make_unique<JPEG::Image>(path, request);
 }
 
 bool IsSupportedPicture(const std::string& path) {
   const std::string extension = PictureExtension(path);
   if (extension == "JPG") return JPEG::ReadJpegHeader(path);
   if (extension != "BMP") return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  Graphics::PictureFile file = Graphics::OpenPictureFile(path);
   if (!file) return false;
-  char magic[2] = {};
-  return std::fread(magic, 1, 2, file.get()) == 2 && magic[0] == 'B' && magic[1] == 'M';
+  SDL_RWops* source = SDL_RWFromFP(file.get(), SDL_FALSE);
+  if (!source) return false;
+  const bool within = BMP::HeaderWithinLimit(source, Graphics::kMaximumPicturePixels);
+  SDL_RWclose(source);
+  return within;
 }

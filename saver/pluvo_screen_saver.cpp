@@ -202,7 +202,7 @@ void PluvoScreenSaver::DrawBackground() {
   const std::string path = options.NextPicture();
   std::unique_ptr<Graphics::IImage> picture;
   try {
-    picture = LoadPicture(path);
+    picture = LoadPicture(path, {frame_->GetWidth(), frame_->GetHeight()});
   } catch (const Graphics::FileNotFoundError&) {
     std::string text = Resources::GetString(24);
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);

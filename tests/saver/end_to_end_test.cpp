@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/configuration.h"
@@ -239,10 +240,20 @@ TEST_F(SaverEndToEnd, PictureErrorsEndTheSaverWithTheirTexts) {
     std::string message;
   };
   TestPictures::WriteBytes(home_.File("corrupt.jpg"), std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + "garbage");
+  // A picture too large to hold and a FIFO are refused as pictures that cannot be loaded.
+  TestPictures::WriteJpeg(home_.File("small.jpg"), 16, 16, [](int, int) { return Rgb{9, 9, 9}; });
+  TestPictures::WriteBytes(home_.File("huge.jpg"),
+                           TestPictures::WithJpegSize(TestPictures::ReadBytes(home_.File("small.jpg")), 20000, 20000));
+  ASSERT_EQ(mkfifo(home_.File("fifo.jpg").c_str(), 0600), 0);
+  const auto notFound = [](const std::string& path) {
+    return "Sorry: Background image file \"" + path +
+           "\" not found. Perhaps it was renamed or deleted. You can use the "
+           "settings dialog to remove this file from the list of background images.\n";
+  };
   const Case cases[] = {
-      {home_.File("gone.jpg"), "Sorry: Background image file \"" + home_.File("gone.jpg") +
-                                   "\" not found. Perhaps it was renamed or deleted. You can use the "
-                                   "settings dialog to remove this file from the list of background images.\n"},
+      {home_.File("gone.jpg"), notFound(home_.File("gone.jpg"))},
+      {home_.File("huge.jpg"), notFound(home_.File("huge.jpg"))},
+      {home_.File("fifo.jpg"), notFound(home_.File("fifo.jpg"))},
       {home_.File("corrupt.jpg"), "Sorry: JPEG library error: "},
   };
   for (const Case& c : cases) {
