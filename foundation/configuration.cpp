@@ -82,7 +82,16 @@ void LoadConfiguration() {
 
 void SaveConfiguration(bool perUser) {
   MemoryStream stream;
+  // GCC 12 sees the first bytes appended to the empty stream's vector and warns that moving its
+  // (empty) old tail writes past the new 4-byte block: a false positive, GCC bug 106199.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
   stream.WriteInt32(kVersion);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   GetOptionsStorage()->Write(stream);
   WriteConfiguration(stream, perUser);
 }

@@ -67,8 +67,12 @@ std::string TemporaryName(std::string_view valueName) {
   static unsigned counter = 0;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return "." + std::string(valueName) + "." + std::to_string(getpid()) + "." +
-         std::to_string(now.tv_nsec) + "." + std::to_string(++counter);
+  // Appended piece by piece: a literal prepended to a temporary string ("." + name) draws a
+  // bogus -Wrestrict from GCC 12 (GCC bug 105329).
+  std::string name = ".";
+  name.append(valueName).append(".").append(std::to_string(getpid()));
+  name.append(".").append(std::to_string(now.tv_nsec)).append(".").append(std::to_string(++counter));
+  return name;
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
