@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/random.h"
+#include "tests/rain/drop_test_support.h"
+
 namespace {
 
 std::string ShippedText() {
@@ -33,16 +36,87 @@ TEST(DropParametersTest, ShippedTableParsesAndKeepsItsPromises) {
   EXPECT_GT(p.ReferenceRadius, 0);
   EXPECT_GT(p.MergeDivisor, 0);
   const DropParameters used = ScaleDropParameters(p, kGrowthCap);
-  // Even a drop of radius 1 that starts keeps moving (10 is the speed below which it stops),
-  // and a start on dry glass is slower than a run along a wet path.
+  // Even a drop of radius 1 that starts moves (10 is the speed below which it stops), and a
+  // start on dry glass is slower than a run along a wet path.
   for (const int32_t lowest : {used.SpeedA - used.SpeedSpreadA + 1, used.SpeedB - used.SpeedSpreadB + 1}) {
     EXPECT_GE(1 * lowest / kGrowthCap, 10);
   }
   EXPECT_LT(used.SpeedA + used.SpeedSpreadA, used.TrackSpeed);
   EXPECT_GT(used.StartChanceA + used.StartChanceB, 0);
   EXPECT_GT(used.GrowthRate, 0);
-  EXPECT_GT(used.LossRate, 0);
   EXPECT_LT(used.StickRadius, kGrowthCap);
+}
+
+// How the shipped table moves a drop, on real water: the promises of the tuning.
+class ShippedDropMotion : public ::testing::Test {
+ protected:
+  void SetUp() override { UseParameters(ParseDropParameters(ShippedText())); }
+};
+
+TEST_F(ShippedDropMotion, BeadOnWetGlassSwellsThenRunsOffWithoutAStopOrAChangeOfSize) {
+  constexpr int32_t kWidth = 200, kHeight = 4000;
+  for (const int32_t radius : {3, 5, 7, 8}) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(testing::Message() << "radius " << radius << " seed " << seed);
+      Random::Seed(seed);
+      RecordingDrawer drawer(kWidth, kHeight);
+      drawer.WetEverything();
+      ListDropSystem system;
+      Drop drop(0, 0, -1, -1, kWidth / 2, 20, radius, drawer);
+      system.drops = {&drop};
+      int restingSteps = 0, runningSteps = 0;
+      int32_t runRadius = 0;
+      bool ranOff = false;
+      for (int step = 0; step < 3000 && !ranOff; ++step) {
+        ranOff = !drop.Step(kWidth, kHeight, system);
+        if (ranOff) break;
+        if (runningSteps == 0 && drop.Vy() == 0) {
+          ++restingSteps;
+          continue;
+        }
+        if (runningSteps == 0) runRadius = drop.Radius();
+        ++runningSteps;
+        ASSERT_GT(drop.Vy(), 0) << "stopped after " << runningSteps << " steps of running";
+        ASSERT_EQ(drop.Radius(), runRadius) << "after " << runningSteps << " steps of running";
+      }
+      EXPECT_TRUE(ranOff);
+      EXPECT_GT(drop.Y(), kHeight);
+      EXPECT_GT(runRadius, DropParametersInUse().StickRadius);
+      // Beads below the size that runs rest and swell first.
+      if (radius <= DropParametersInUse().StickRadius) {
+        EXPECT_GT(restingSteps, 100);
+      }
+    }
+  }
+}
+
+TEST_F(ShippedDropMotion, DropSlidingOnDryGlassSlowsDownAndStops) {
+  constexpr int32_t kWidth = 200, kHeight = 2000;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Random::Seed(seed);
+    RecordingDrawer drawer(kWidth, kHeight);
+    ListDropSystem system;
+    Drop drop(0, 0, -1, -1, kWidth / 2, 20, 8, drawer);
+    system.drops = {&drop};
+    int step = 0;
+    while (drop.Vy() == 0 && step++ < 2000) ASSERT_TRUE(drop.Step(kWidth, kHeight, system));
+    ASSERT_GT(drop.Vy(), 0) << "a big bead starts at random";
+    const int32_t startY = drop.Y();
+    int32_t speed = drop.Vy();
+    bool stopped = false;
+    while (!stopped && step++ < 4000) {
+      ASSERT_TRUE(drop.Step(kWidth, kHeight, system));
+      // Below speed 10 it comes to rest, and may roll a new start in that same step.
+      stopped = drop.Vy() == 0 || speed + DropParametersInUse().SlideAcceleration < 10;
+      if (!stopped) {
+        ASSERT_LT(drop.Vy(), speed) << "slows down at every step";
+      }
+      speed = drop.Vy();
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_GT(drop.Y() - startY, 20) << "a slide, not a twitch";
+  }
 }
 
 TEST(DropParametersTest, ReadsEveryFieldInTableOrder) {
