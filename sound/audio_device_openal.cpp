@@ -1,7 +1,9 @@
 // The audio device over OpenAL Soft: the default output device with one context made current
-// for the whole process. No device (alcOpenDevice returns null) means no audio.
+// for the whole process. No device (alcOpenDevice returns null) means no audio; so does an
+// OpenAL without the two extensions the exact levels need (sound_buffer_openal.h).
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include "sound/audio_device.h"
 #include "sound/sound_buffer_openal.h"
@@ -35,8 +37,13 @@ class OpenAlAudioDevice final : public IAudioDevice {
 std::unique_ptr<IAudioDevice> OpenPlatformAudioDevice() {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (device == nullptr) return nullptr;
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
+  // Nothing between the buffers and the loudspeakers may change a level: no limiter (it lowers
+  // loud passages) and no head-related filtering (it colours and moves the sides).
+  const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
+  if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE ||
+      !alIsExtensionPresent("AL_SOFT_direct_channels") || !alIsExtensionPresent("AL_SOFT_deferred_updates")) {
+    alcMakeContextCurrent(nullptr);
     if (context != nullptr) alcDestroyContext(context);
     alcCloseDevice(device);
     return nullptr;

@@ -22,6 +22,11 @@ int32_t VolumeToAttenuation(float volume) {
 
 int32_t PanToAttenuation(float pan) { return ToAttenuationRange(pan * 10000.0f); }
 
+SideAttenuation SideAttenuations(int32_t volume, int32_t pan) {
+  auto lowered = [&](int32_t by) { return std::max(volume - by, kSilentAttenuation); };
+  return {lowered(std::max(pan, 0)), lowered(std::max(-pan, 0))};
+}
+
 float AttenuationToGain(int32_t hundredthsOfDecibel) {
   if (hundredthsOfDecibel <= kSilentAttenuation) return 0.0f;
   return std::pow(10.0f, static_cast<float>(hundredthsOfDecibel) / 2000.0f);

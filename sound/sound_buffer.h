@@ -8,6 +8,9 @@
 //   Sound::VolumeToAttenuation  volume 0..1 -> hundredths of a decibel: linear in decibels from
 //                             0 at 1.0 down to -4000 just above 0; 0, below 0 or NaN -> -10000
 //   Sound::PanToAttenuation   pan -1..+1 -> hundredths of a decibel on the far side, -10000..+10000
+//   Sound::SideAttenuations   volume and pan in hundredths of a decibel -> the attenuation of
+//                             each output side: the volume on both, plus the pan's on the far
+//                             side only (a positive pan lowers the left), at least -10000
 //   Sound::AttenuationToGain  hundredths of a decibel -> linear amplitude factor (-10000 -> 0)
 //
 // Capability flags say which controls a buffer needs; the values are those of the stored
@@ -29,6 +32,11 @@ inline constexpr int32_t kSilentAttenuation = -10000;
 int32_t VolumeToAttenuation(float volume);
 int32_t PanToAttenuation(float pan);
 float AttenuationToGain(int32_t hundredthsOfDecibel);
+
+struct SideAttenuation {
+  int32_t left, right;  // hundredths of a decibel
+};
+SideAttenuation SideAttenuations(int32_t volume, int32_t pan);
 
 class ISoundBuffer {
  public:

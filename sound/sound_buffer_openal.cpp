@@ -1,7 +1,10 @@
 #include "sound/sound_buffer_openal.h"
 
-#include <cmath>
-#include <numbers>
+#define AL_ALEXT_PROTOTYPES  // OpenAL Soft exports its extension functions
+#include <AL/alext.h>
+
+#include <string>
+#include <vector>
 
 #include "foundation/errors.h"
 
@@ -9,79 +12,86 @@ namespace Sound {
 
 namespace {
 
+constexpr uint8_t kSilence = 0x80;
+
 void ThrowOnAlError() {
   if (const ALenum error = alGetError(); error != AL_NO_ERROR) throw DX5::Error(error);
 }
 
-ALenum FormatOf(const PcmClip& clip) {
-  if (clip.channels == 1) return AL_FORMAT_MONO8;
-  if (clip.channels == 2) return AL_FORMAT_STEREO8;
-  throw BasicError("The sound clip has " + std::to_string(clip.channels) +
-                   " channels; only mono and stereo clips can be played");
+// The clip's channel for one side as a stereo buffer that is silent on the other side.
+std::vector<uint8_t> SideSamples(const PcmClip& clip, int side) {
+  const auto channels = static_cast<size_t>(clip.channels);
+  const size_t frames = clip.samples.size() / channels;
+  const size_t from = channels == 1 ? 0 : static_cast<size_t>(side);
+  std::vector<uint8_t> stereo(frames * 2, kSilence);
+  for (size_t i = 0; i < frames; ++i) stereo[i * 2 + static_cast<size_t>(side)] = clip.samples[i * channels + from];
+  return stereo;
 }
 
-// The direction (x, z) of a source one unit from the listener that places a mono clip with the
-// given decibel balance: 0 straight ahead, -10000 hard left, +10000 hard right.
-void PanDirection(int32_t panAttenuation, float& x, float& z) {
-  // Equal-power panning between two speakers at +-45 degrees gives the quieter side
-  // tan(45 deg - |azimuth|) of the louder one: azimuth = 45 deg - atan(quieter). That angle is
-  // doubled, so that silence on one side puts the source at +-90 degrees, hard over, where
-  // OpenAL Soft feeds only the other side.
-  const float quieter = AttenuationToGain(-std::abs(panAttenuation));
-  const float azimuth = std::copysign(
-      std::numbers::pi_v<float> / 2 * (1.0f - std::atan(quieter) * 4 / std::numbers::pi_v<float>),
-      static_cast<float>(panAttenuation));
-  x = std::sin(azimuth);
-  z = -std::cos(azimuth);
-}
+// Makes property changes of both sources take effect in one mixer update.
+class Batch {
+ public:
+  Batch() { alDeferUpdatesSOFT(); }
+  ~Batch() { alProcessUpdatesSOFT(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+};
 
 }  // namespace
 
-SoundBuffer::SoundBuffer(const PcmClip& clip, uint32_t caps) : rate_(clip.rate) {
+SoundBuffer::SoundBuffer(const PcmClip& clip, uint32_t caps) : rate_(clip.rate), channels_(clip.channels) {
   (void)caps;  // every control is always available here; the flags only matter to other mixers
+  if (clip.channels != 1 && clip.channels != 2)
+    throw BasicError("The sound clip has " + std::to_string(clip.channels) +
+                     " channels; only mono and stereo clips can be played");
   alGetError();
-  const ALenum format = FormatOf(clip);
-  alGenBuffers(1, &buffer_);
-  ThrowOnAlError();
-  alBufferData(buffer_, format, clip.samples.data(), static_cast<ALsizei>(clip.samples.size()),
-               clip.rate);
-  if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
-    alDeleteBuffers(1, &buffer_);
-    throw DX5::Error(error);
-  }
-  alGenSources(1, &source_);
-  if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
-    alDeleteBuffers(1, &buffer_);
-    throw DX5::Error(error);
-  }
-  // Pan and volume are ours alone: no distance attenuation, positions relative to the listener.
-  alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
-  alSource3f(source_, AL_POSITION, 0.0f, 0.0f, -1.0f);
-  alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
-  if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
-    alDeleteSources(1, &source_);
-    alDeleteBuffers(1, &buffer_);
-    throw DX5::Error(error);
+  // Whatever fails below, the names made so far are deleted; deleting name 0 does nothing.
+  auto release = [&] {
+    alDeleteSources(2, sources_.data());
+    alDeleteBuffers(2, buffers_.data());
+  };
+  try {
+    alGenBuffers(2, buffers_.data());
+    ThrowOnAlError();
+    alGenSources(2, sources_.data());
+    ThrowOnAlError();
+    for (int side = 0; side < 2; ++side) {
+      const std::vector<uint8_t> samples = SideSamples(clip, side);
+      alBufferData(buffers_[side], AL_FORMAT_STEREO8, samples.data(),
+                   static_cast<ALsizei>(samples.size()), clip.rate);
+      alSourcei(sources_[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+      // No distance attenuation either: the level is the gain and nothing else.
+      alSourcei(sources_[side], AL_SOURCE_RELATIVE, AL_TRUE);
+      alSourcef(sources_[side], AL_ROLLOFF_FACTOR, 0.0f);
+      alSourcei(sources_[side], AL_BUFFER, static_cast<ALint>(buffers_[side]));
+      ThrowOnAlError();
+    }
+  } catch (...) {
+    release();
+    alGetError();
+    throw;
   }
 }
 
 SoundBuffer::~SoundBuffer() {
-  alSourceStop(source_);
-  alDeleteSources(1, &source_);
-  alDeleteBuffers(1, &buffer_);
+  alSourceStopv(2, sources_.data());
+  alDeleteSources(2, sources_.data());
+  alDeleteBuffers(2, buffers_.data());
   alGetError();
 }
 
 ALint SoundBuffer::State() const {
   ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  alGetSourcei(sources_[0], AL_SOURCE_STATE, &state);
   return state;
 }
 
 void SoundBuffer::StartUnlessPlaying(bool looping) {
-  alSourcei(source_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-  if (State() != AL_PLAYING) alSourcePlay(source_);
+  {
+    Batch batch;
+    for (ALuint source : sources_) alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+  }
+  if (State() != AL_PLAYING) alSourcePlayv(2, sources_.data());
   ThrowOnAlError();
 }
 
@@ -89,29 +99,46 @@ void SoundBuffer::Play() { StartUnlessPlaying(false); }
 void SoundBuffer::PlayLooping() { StartUnlessPlaying(true); }
 
 void SoundBuffer::Stop() {
-  alSourcePause(source_);
+  alSourcePausev(2, sources_.data());
+  ThrowOnAlError();
+}
+
+void SoundBuffer::ApplyGains() {
+  const SideAttenuation sides = SideAttenuations(volume_, pan_);
+  {
+    Batch batch;
+    alSourcef(sources_[0], AL_GAIN, AttenuationToGain(sides.left));
+    alSourcef(sources_[1], AL_GAIN, AttenuationToGain(sides.right));
+  }
   ThrowOnAlError();
 }
 
 void SoundBuffer::SetPan(float pan) {
-  float x = 0, z = -1;
-  PanDirection(PanToAttenuation(pan), x, z);
-  alSource3f(source_, AL_POSITION, x, 0.0f, z);
-  ThrowOnAlError();
+  pan_ = PanToAttenuation(pan);
+  ApplyGains();
 }
 
 void SoundBuffer::SetVolume(float volume) {
-  alSourcef(source_, AL_GAIN, AttenuationToGain(VolumeToAttenuation(volume)));
-  ThrowOnAlError();
+  volume_ = VolumeToAttenuation(volume);
+  ApplyGains();
 }
 
 void SoundBuffer::SetFrequency(int32_t samplesPerSecond) {
-  alSourcef(source_, AL_PITCH, static_cast<float>(samplesPerSecond) / static_cast<float>(rate_));
+  {
+    Batch batch;
+    for (ALuint source : sources_)
+      alSourcef(source, AL_PITCH, static_cast<float>(samplesPerSecond) / static_cast<float>(rate_));
+  }
   ThrowOnAlError();
 }
 
 void SoundBuffer::SetPosition(int32_t byteOffset) {
-  alSourcei(source_, AL_BYTE_OFFSET, byteOffset);
+  // An offset is applied to each source at once, so a playing pair is paused around the change
+  // and started again together.
+  const bool playing = State() == AL_PLAYING;
+  if (playing) alSourcePausev(2, sources_.data());
+  for (ALuint source : sources_) alSourcei(source, AL_SAMPLE_OFFSET, byteOffset / channels_);
+  if (playing) alSourcePlayv(2, sources_.data());
   ThrowOnAlError();
 }
 

@@ -1,19 +1,29 @@
 // sound_buffer_openal.h — Sound::SoundBuffer: one clip played by OpenAL Soft.
 //
-// Implements every ISoundBuffer operation with one OpenAL buffer and one source:
-//   Play / PlayLooping   AL_LOOPING off / on, then alSourcePlay unless the source is already
-//                        playing (alSourcePlay would restart it; a sounding clip goes on)
-//   Stop                 alSourcePause: the position is kept, as Play continues from it
-//   SetVolume            AL_GAIN from the decibel curve (VolumeToAttenuation)
-//   SetPan               the source's direction from the pan's decibel balance (PanToAttenuation)
-//   SetFrequency         AL_PITCH = requested rate / the clip's rate
-//   SetPosition          AL_BYTE_OFFSET
+// A clip plays as two OpenAL sources, one per output side. Each source plays a stereo buffer
+// that carries the clip's channel for that side (the one channel of a mono clip, or the left or
+// right channel of a stereo clip) and silence on the other, with direct channels on, so the
+// mixer copies it to its loudspeaker at exactly the source's gain: no panning law, spatialiser
+// or down-mix of OpenAL's own comes in. Each side's gain is the volume's decibels plus, on the
+// far side of the pan, the pan's decibels (SideAttenuations), so the level of every side is exactly
+// the one the hundredths of a decibel give.
+//
+//   Play / PlayLooping   AL_LOOPING off / on, then both sources start together (alSourcePlayv)
+//                        unless they are playing already: a sounding clip goes on
+//   Stop                 both pause together; the position is kept, as Play continues from it
+//   SetVolume, SetPan    the two gains, changed together (deferred updates)
+//   SetFrequency         AL_PITCH = requested rate / the clip's rate, on both together
+//   SetPosition          byte offset in the clip's own layout, as a frame offset on both
+// Both sources always run in step: every change that could move one and not the other is made
+// while they are paused, or batched into one mixer update.
 // Lacks: hardware buffer placement (the static flag is accepted and has no effect).
 // Every failing OpenAL call raises DX5::Error with the AL error code. Needs a current context
-// (audio_device_openal.cpp makes one).
+// with AL_SOFT_direct_channels and AL_SOFT_deferred_updates (audio_device_openal.cpp checks).
 #pragma once
 
 #include <AL/al.h>
+
+#include <array>
 
 #include "sound/clip_decoder.h"
 #include "sound/sound_buffer.h"
@@ -35,16 +45,21 @@ class SoundBuffer final : public ISoundBuffer {
   void SetFrequency(int32_t samplesPerSecond) override;
   void SetPosition(int32_t byteOffset) override;
 
-  // The source's state (AL_INITIAL, AL_PLAYING, AL_PAUSED, AL_STOPPED), for callers that wait.
+  // The state both sources share (AL_INITIAL, AL_PLAYING, AL_PAUSED, AL_STOPPED).
   ALint State() const;
-  ALuint Source() const { return source_; }
+  // The sources of the left and the right side, for tests that look at the mixer.
+  const std::array<ALuint, 2>& Sources() const { return sources_; }
 
  private:
   void StartUnlessPlaying(bool looping);
+  void ApplyGains();
 
-  ALuint buffer_ = 0;
-  ALuint source_ = 0;
+  std::array<ALuint, 2> buffers_{};
+  std::array<ALuint, 2> sources_{};
   int rate_;
+  int channels_;
+  int32_t volume_ = 0;  // hundredths of a decibel
+  int32_t pan_ = 0;
 };
 
 }  // namespace Sound

@@ -2,6 +2,7 @@
 // time without a sound card.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -47,44 +48,20 @@ class OpenAlBufferTest : public testing::Test {
     clap = dynamic_cast<Sound::SoundBuffer*>(buffer.get());
     ASSERT_NE(clap, nullptr);
   }
-  float Gain() const {
-    ALfloat gain = -1;
-    alGetSourcef(clap->Source(), AL_GAIN, &gain);
-    return gain;
+  // The two sides' gains and positions: the sides must always be at the same place.
+  std::array<float, 2> Gains() const {
+    std::array<float, 2> gains{-1, -1};
+    for (int side = 0; side < 2; ++side) alGetSourcef(clap->Sources()[side], AL_GAIN, &gains[side]);
+    return gains;
   }
-  ALint SampleOffset() const {
+  ALint SampleOffset(int side = 0) const {
     ALint offset = -1;
-    alGetSourcei(clap->Source(), AL_SAMPLE_OFFSET, &offset);
+    alGetSourcei(clap->Sources()[side], AL_SAMPLE_OFFSET, &offset);
     return offset;
   }
   std::unique_ptr<Sound::ISoundBuffer> buffer;
   Sound::SoundBuffer* clap = nullptr;
 };
-
-TEST_F(OpenAlBufferTest, VolumeSetsTheGainOfTheDecibelCurve) {
-  const struct { float volume, gain; } cases[] = {
-      {1.0f, 1.0f}, {0.8f, 0.398107f}, {0.5f, 0.1f}, {0.0f, 0.0f}, {-0.3f, 0.0f},
-  };
-  for (const auto& c : cases) {
-    clap->SetVolume(c.volume);
-    EXPECT_NEAR(Gain(), c.gain, 1e-6) << c.volume;
-  }
-}
-
-TEST_F(OpenAlBufferTest, PanPlacesTheSourceOnItsSide) {
-  const struct { float pan, minX, maxX; } cases[] = {
-      {-1.0f, -1.0f, -0.999f}, {0.0f, -1e-6f, 1e-6f}, {0.25f, 0.9f, 1.0f}, {0.01f, 0.1f, 0.5f},
-      {1.0f, 0.999f, 1.0f},
-  };
-  for (const auto& c : cases) {
-    clap->SetPan(c.pan);
-    ALfloat x = 0, y = 0, z = 0;
-    alGetSource3f(clap->Source(), AL_POSITION, &x, &y, &z);
-    EXPECT_GE(x, c.minX) << c.pan;
-    EXPECT_LE(x, c.maxX) << c.pan;
-    EXPECT_NEAR(x * x + z * z, 1.0f, 1e-5) << "stays one unit away";
-  }
-}
 
 TEST_F(OpenAlBufferTest, PlayDoesNotRestartAClipThatIsStillSounding) {
   clap->Play();
@@ -97,7 +74,8 @@ TEST_F(OpenAlBufferTest, PlayDoesNotRestartAClipThatIsStillSounding) {
   clap->Play();
   EXPECT_EQ(clap->State(), AL_PLAYING);
   EXPECT_GE(SampleOffset(), before);
-  EXPECT_NEAR(Gain(), 0.1f, 1e-6) << "the new volume applies to the running clap";
+  EXPECT_NEAR(Gains()[0], 0.1f, 1e-6) << "the new volume applies to the running clap";
+  EXPECT_NEAR(Gains()[1], 0.1f * 0.00316228f, 1e-8) << "and so does the new pan";
 }
 
 TEST_F(OpenAlBufferTest, StopKeepsThePositionAndLoopingRunsOn) {
@@ -106,8 +84,11 @@ TEST_F(OpenAlBufferTest, StopKeepsThePositionAndLoopingRunsOn) {
   clap->PlayLooping();
   EXPECT_TRUE(Eventually([&] { return SampleOffset() < kLastTenth; })) << "the mixer reaches the end";
   EXPECT_EQ(clap->State(), AL_PLAYING) << "a looping clip goes round";
+  clap->SetPosition(kLastTenth);  // while playing
   clap->Stop();
   const ALint stoppedAt = SampleOffset();
+  EXPECT_EQ(SampleOffset(1), stoppedAt) << "the two sides are out of step";
+  EXPECT_GE(stoppedAt, kLastTenth);
   EXPECT_TRUE(Throughout([&] { return SampleOffset() == stoppedAt; }, 100ms));
   EXPECT_EQ(SampleOffset(), stoppedAt);
   clap->SetPosition(kLastTenth);
@@ -119,8 +100,10 @@ TEST_F(OpenAlBufferTest, StopKeepsThePositionAndLoopingRunsOn) {
 TEST_F(OpenAlBufferTest, FrequencyRetunesThePitch) {
   clap->SetFrequency(44100);
   ALfloat pitch = 0;
-  alGetSourcef(clap->Source(), AL_PITCH, &pitch);
-  EXPECT_FLOAT_EQ(pitch, 2.0f);
+  for (ALuint source : clap->Sources()) {
+    alGetSourcef(source, AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(pitch, 2.0f);
+  }
 }
 
 TEST(OpenAlSoundSystem, SoundOffGivesSilentBuffersEvenWithADevice) {
