@@ -79,51 +79,74 @@ bool WriteWav(const std::string& path, int rate, const std::vector<const Signal*
   return std::fclose(f) == 0;
 }
 
-// The rain loop: a wide hiss of distant rain, thousands of tiny ticks of drops on the pane and a
-// few louder splashes, all placed on a circle of the loop's length so that the loop has no seam.
+// Pink noise (-3 dB an octave) from white: a sum of one-pole low-passes of staggered corners.
+// Run twice round the loop like FilterLoop, so that its end joins its start.
+void PinkLoop(Signal& s) {
+  constexpr float kPole[] = {0.99886f, 0.99332f, 0.96900f, 0.86650f, 0.55000f, -0.7616f};
+  constexpr float kGain[] = {0.0555179f, 0.0750759f, 0.1538520f, 0.3104856f, 0.5329522f, -0.0168980f};
+  float state[6] = {};
+  auto step = [&](float white) {
+    float sum = white * 0.5362f;
+    for (int k = 0; k < 6; ++k) sum += state[k] = kPole[k] * state[k] + kGain[k] * white;
+    return sum;
+  };
+  for (float x : s) step(x);
+  for (float& x : s) x = step(x);
+}
+
+// The rain loop, as heard behind a window in steady rain: the broad wash of rain on roofs and
+// ground below it, the dense patter of small drops on the pane and the softer, fuller taps of
+// big ones, all placed on a circle of the loop's length so that the loop has no seam.
 void MakeRain(const std::string& folder) {
   constexpr int kRate = 44100, kFrames = 444416;
   std::mt19937 rng(136);
   std::normal_distribution<float> gauss;
   std::uniform_real_distribution<float> uni(0, 1);
 
+  // The wash: pink noise, one signal shared by both sides and one of each side's own (mixed
+  // 0.6 / 0.4, wide but not hollow), rolled off below 100 Hz (lower is rumble, not rain) and
+  // softened above 7 kHz as the glass does. It is the bed under the drops, not their equal.
   Signal common(kFrames), left(kFrames), right(kFrames);
   for (int i = 0; i < kFrames; ++i) common[i] = gauss(rng), left[i] = gauss(rng), right[i] = gauss(rng);
   for (Signal* s : {&common, &left, &right}) {
-    FilterLoop(*s, Biquad::HighPass(kRate, 500));
-    FilterLoop(*s, Biquad::LowPass(kRate, 6000));
-    FilterLoop(*s, Biquad::LowPass(kRate, 9000));
+    PinkLoop(*s);
+    FilterLoop(*s, Biquad::HighPass(kRate, 100, 0.6f));
+    FilterLoop(*s, Biquad::LowPass(kRate, 7000));
   }
-  // The hiss breathes a little: a slow swell made of whole cycles over the loop.
+  // The wash breathes a little: a slow swell made of whole cycles over the loop.
   for (int i = 0; i < kFrames; ++i) {
     const float t = static_cast<float>(i) / kFrames;
     const float swell = 1 + 0.10f * std::sin(2 * kPi * 3 * t) + 0.06f * std::sin(2 * kPi * 7 * t + 1.3f);
-    left[i] = swell * (0.6f * common[i] + 0.4f * left[i]) * 0.05f;
-    right[i] = swell * (0.6f * common[i] + 0.4f * right[i]) * 0.05f;
+    left[i] = swell * (0.6f * common[i] + 0.4f * left[i]) * 0.01f;
+    right[i] = swell * (0.6f * common[i] + 0.4f * right[i]) * 0.01f;
   }
 
-  // One drop on the glass: a bright noise tick and the short ring of the pane.
-  auto addDrop = [&](float amplitude, float pan, float tickMs, float ringHz, float ringMs) {
+  // One drop on the glass: a soft tap (noise that rises over a fraction of a millisecond and dies
+  // away, its brightness set by a low-pass) and the dull knock of the pane (a low sine decaying
+  // in a few milliseconds), at a place in the stereo image.
+  auto addDrop = [&](float amplitude, float pan, float tapMs, float tapHz, float knockHz, float knockMs) {
     const int start = static_cast<int>(uni(rng) * kFrames);
-    const int length = static_cast<int>(kRate * 6 * ringMs / 1000);
+    const int length = static_cast<int>(kRate * 6 * std::max(tapMs, knockMs) / 1000);
     const float gl = std::cos((pan + 1) * kPi / 4), gr = std::sin((pan + 1) * kPi / 4);
-    Biquad bright = Biquad::HighPass(kRate, 1800);
+    const float riseMs = 0.2f + 0.5f * uni(rng);
+    Biquad soft = Biquad::LowPass(kRate, tapHz);
     for (int k = 0; k < length; ++k) {
       const float t = static_cast<float>(k) / kRate * 1000;
-      const float tick = gauss(rng) * std::exp(-t / tickMs);
-      const float ring = 0.35f * std::sin(2 * kPi * ringHz * t / 1000) * std::exp(-t / ringMs);
-      const float v = amplitude * (bright(tick) + ring);
+      const float rise = t < riseMs ? 0.5f - 0.5f * std::cos(kPi * t / riseMs) : 1.0f;
+      const float tap = soft(gauss(rng) * rise * std::exp(-t / tapMs));
+      const float knock = 0.6f * rise * std::sin(2 * kPi * knockHz * t / 1000) * std::exp(-t / knockMs);
+      const float v = amplitude * (tap + knock);
       left[(start + k) % kFrames] += gl * v;
       right[(start + k) % kFrames] += gr * v;
     }
   };
   const float seconds = static_cast<float>(kFrames) / kRate;
-  for (int i = 0; i < static_cast<int>(seconds * 260); ++i)  // fine drizzle on the pane
-    addDrop(0.02f * std::pow(10.0f, -uni(rng)), uni(rng) * 2 - 1, 0.3f + uni(rng) * 0.8f,
-            2500 + uni(rng) * 3500, 2 + uni(rng) * 4);
-  for (int i = 0; i < static_cast<int>(seconds * 18); ++i)  // fat drops close by
-    addDrop(0.03f + uni(rng) * 0.04f, uni(rng) * 1.6f - 0.8f, 0.8f + uni(rng) * 1.5f,
-            1200 + uni(rng) * 2500, 6 + uni(rng) * 10);
+  for (int i = 0; i < static_cast<int>(seconds * 800); ++i)  // the dense patter of small drops
+    addDrop(0.025f * std::pow(10.0f, -uni(rng)), uni(rng) * 2 - 1, 0.6f + uni(rng) * 1.4f,
+            2500 + uni(rng) * 3500, 500 + uni(rng) * 900, 1.5f + uni(rng) * 3);
+  for (int i = 0; i < static_cast<int>(seconds * 14); ++i)  // big drops close by
+    addDrop(0.05f + uni(rng) * 0.06f, uni(rng) * 1.6f - 0.8f, 1.5f + uni(rng) * 2.5f,
+            1500 + uni(rng) * 2000, 180 + uni(rng) * 320, 6 + uni(rng) * 12);
 
   Normalise({&left, &right}, 0.8f);
   WriteWav(folder + "/136.wav", kRate, {&left, &right});
