@@ -1,6 +1,10 @@
-// Start-up cost of the sound: the eight clips decoded from the program's resources, alone and
-// then into OpenAL buffers (OpenAL Soft's null output, so no sound card is needed), side by side
-// with a plain copy of the same 2155216 bytes of PCM as the floor.
+// Cost of the sound: at start-up, the eight clips decoded from the program's resources, alone
+// and then into OpenAL buffers (OpenAL Soft's null output, so no sound card is needed), side by
+// side with a plain copy of the same 2155216 bytes of PCM as the floor; while the saver runs,
+// the mixing of the rain loop and a clap, rendered as fast as it goes by a loopback device.
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +13,7 @@
 
 #include "foundation/resources.h"
 #include "sound/clip_decoder.h"
+#include "sound/sound_buffer_openal.h"
 #include "sound/sound_system.h"
 
 namespace {
@@ -44,6 +49,37 @@ void CopyDecodedBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(CopyDecodedBytes)->Unit(benchmark::kMillisecond);
+
+// One second of output (44100 stereo frames) with the rain looping and a clap sounding, panned.
+void MixRainAndThunderOneSecond(benchmark::State& state) {
+  ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                               ALC_FREQUENCY, 44100, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                               ALC_HRTF_SOFT, ALC_FALSE, 0};
+  ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
+  if (context == nullptr || !alcMakeContextCurrent(context)) {
+    state.SkipWithError("no loopback device");
+    return;
+  }
+  {
+    auto decode = [](uint16_t id) { return Sound::DecodeClip({Resources::GetData(id), Resources::GetDataSize(id)}); };
+    Sound::SoundBuffer rain(decode(136), 0x82), clap(decode(137), 0xC2);
+    rain.SetVolume(0.8f);
+    rain.PlayLooping();
+    clap.SetPan(0.3f);
+    std::vector<int16_t> out(44100 * 2);
+    for (auto _ : state) {
+      clap.SetPosition(0);
+      clap.Play();
+      alcRenderSamplesSOFT(device, out.data(), 44100);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(context);
+  alcCloseDevice(device);
+}
+BENCHMARK(MixRainAndThunderOneSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

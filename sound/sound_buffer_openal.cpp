@@ -45,11 +45,6 @@ SoundBuffer::SoundBuffer(const PcmClip& clip, uint32_t caps) : rate_(clip.rate),
     throw BasicError("The sound clip has " + std::to_string(clip.channels) +
                      " channels; only mono and stereo clips can be played");
   alGetError();
-  // Whatever fails below, the names made so far are deleted; deleting name 0 does nothing.
-  auto release = [&] {
-    alDeleteSources(2, sources_.data());
-    alDeleteBuffers(2, buffers_.data());
-  };
   try {
     alGenBuffers(2, buffers_.data());
     ThrowOnAlError();
@@ -67,7 +62,9 @@ SoundBuffer::SoundBuffer(const PcmClip& clip, uint32_t caps) : rate_(clip.rate),
       ThrowOnAlError();
     }
   } catch (...) {
-    release();
+    // Names never made are 0, and deleting 0 does nothing.
+    alDeleteSources(2, sources_.data());
+    alDeleteBuffers(2, buffers_.data());
     alGetError();
     throw;
   }

@@ -5,8 +5,7 @@
 // right channel of a stereo clip) and silence on the other, with direct channels on, so the
 // mixer copies it to its loudspeaker at exactly the source's gain: no panning law, spatialiser
 // or down-mix of OpenAL's own comes in. Each side's gain is the volume's decibels plus, on the
-// far side of the pan, the pan's decibels (SideAttenuations), so the level of every side is exactly
-// the one the hundredths of a decibel give.
+// far side of the pan, the pan's decibels (SideAttenuations), exactly.
 //
 //   Play / PlayLooping   AL_LOOPING off / on, then both sources start together (alSourcePlayv)
 //                        unless they are playing already: a sounding clip goes on

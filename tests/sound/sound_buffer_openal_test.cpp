@@ -48,7 +48,7 @@ class OpenAlBufferTest : public testing::Test {
     clap = dynamic_cast<Sound::SoundBuffer*>(buffer.get());
     ASSERT_NE(clap, nullptr);
   }
-  // The two sides' gains and positions: the sides must always be at the same place.
+  // The gain of each side (left, right), and one side's play position.
   std::array<float, 2> Gains() const {
     std::array<float, 2> gains{-1, -1};
     for (int side = 0; side < 2; ++side) alGetSourcef(clap->Sources()[side], AL_GAIN, &gains[side]);

@@ -105,7 +105,7 @@ void MakeRain(const std::string& folder) {
 
   // The wash: pink noise, one signal shared by both sides and one of each side's own (mixed
   // 0.6 / 0.4, wide but not hollow), rolled off below 100 Hz (lower is rumble, not rain) and
-  // softened above 7 kHz as the glass does. It is the bed under the drops, not their equal.
+  // softened above 7 kHz as the glass does. It has about the drops' power; they carry the peaks.
   Signal common(kFrames), left(kFrames), right(kFrames);
   for (int i = 0; i < kFrames; ++i) common[i] = gauss(rng), left[i] = gauss(rng), right[i] = gauss(rng);
   for (Signal* s : {&common, &left, &right}) {
@@ -117,8 +117,8 @@ void MakeRain(const std::string& folder) {
   for (int i = 0; i < kFrames; ++i) {
     const float t = static_cast<float>(i) / kFrames;
     const float swell = 1 + 0.10f * std::sin(2 * kPi * 3 * t) + 0.06f * std::sin(2 * kPi * 7 * t + 1.3f);
-    left[i] = swell * (0.6f * common[i] + 0.4f * left[i]) * 0.01f;
-    right[i] = swell * (0.6f * common[i] + 0.4f * right[i]) * 0.01f;
+    left[i] = swell * (0.6f * common[i] + 0.4f * left[i]) * 0.007f;
+    right[i] = swell * (0.6f * common[i] + 0.4f * right[i]) * 0.007f;
   }
 
   // One drop on the glass: a soft tap (noise that rises over a fraction of a millisecond and dies
@@ -141,7 +141,7 @@ void MakeRain(const std::string& folder) {
     }
   };
   const float seconds = static_cast<float>(kFrames) / kRate;
-  for (int i = 0; i < static_cast<int>(seconds * 800); ++i)  // the dense patter of small drops
+  for (int i = 0; i < static_cast<int>(seconds * 1000); ++i)  // the dense patter of small drops
     addDrop(0.025f * std::pow(10.0f, -uni(rng)), uni(rng) * 2 - 1, 0.6f + uni(rng) * 1.4f,
             2500 + uni(rng) * 3500, 500 + uni(rng) * 900, 1.5f + uni(rng) * 3);
   for (int i = 0; i < static_cast<int>(seconds * 14); ++i)  // big drops close by
