@@ -14,6 +14,16 @@ namespace {
 
 constexpr uint8_t kSilence = 0x80;
 
+#ifndef AL_REMIX_UNMATCHED_SOFT
+#define AL_REMIX_UNMATCHED_SOFT 0x0002  // AL_SOFT_direct_channels_remix, newer than some headers
+#endif
+
+// Direct channels, and where the output has no channel for a side (a mono output), that side
+// mixed into the channels it has; an OpenAL Soft without the remix drops it.
+ALint DirectChannelsMode() {
+  return alIsExtensionPresent("AL_SOFT_direct_channels_remix") ? AL_REMIX_UNMATCHED_SOFT : AL_TRUE;
+}
+
 void ThrowOnAlError() {
   if (const ALenum error = alGetError(); error != AL_NO_ERROR) throw DX5::Error(error);
 }
@@ -50,11 +60,12 @@ SoundBuffer::SoundBuffer(const PcmClip& clip, uint32_t caps) : rate_(clip.rate),
     ThrowOnAlError();
     alGenSources(2, sources_.data());
     ThrowOnAlError();
+    const ALint direct = DirectChannelsMode();
     for (int side = 0; side < 2; ++side) {
       const std::vector<uint8_t> samples = SideSamples(clip, side);
       alBufferData(buffers_[side], AL_FORMAT_STEREO8, samples.data(),
                    static_cast<ALsizei>(samples.size()), clip.rate);
-      alSourcei(sources_[side], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+      alSourcei(sources_[side], AL_DIRECT_CHANNELS_SOFT, direct);
       // No distance attenuation either: the level is the gain and nothing else.
       alSourcei(sources_[side], AL_SOURCE_RELATIVE, AL_TRUE);
       alSourcef(sources_[side], AL_ROLLOFF_FACTOR, 0.0f);
