@@ -4,10 +4,13 @@
 //              [--density N] [--wind-force N] [--wind-direction DEG] [--min-radius N]
 //              [--radius-spread N] [--speed N] [--gradual] [--seed N]
 //              [--picture FILE] [--params FILE] [--out DIR] [--crop X,Y,W,H]
+//              [--bolt] [--bolt-seed N] [--bolt-x X] [--bolt-color 0xBBGGRR]
 //
 // Runs the real drop system, drawer and tracer on a simulated clock at --fps frames per
 // second and writes DIR/frame_<ms>.png at every time in --shots (seconds; default: every
 // second up to --seconds). --crop writes only that part of each frame, for close-ups.
+// --bolt draws a lightning bolt over every shot, grown from its own seed (--bolt-seed), from
+// column --bolt-x (default: drawn from the seed) down to the bottom, in --bolt-color (white).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/rainframes/bolt_overlay.h"
 #include "tools/rainframes/rain_scene.h"
 
 namespace {
@@ -53,6 +57,8 @@ int main(int argc, char** argv) {
   int fps = 60;
   std::string picturePath = DefaultPicturePath(), paramsPath = DefaultDropParametersPath(), out = ".";
   Crop crop;
+  bool bolt = false;
+  BoltOptions boltOptions;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -73,6 +79,10 @@ int main(int argc, char** argv) {
       else if (arg == "--radius-spread") options.radiusSpread = std::stoi(value());
       else if (arg == "--speed") options.speed = std::stoi(value());
       else if (arg == "--gradual") options.gradual = true;
+      else if (arg == "--bolt") bolt = true;
+      else if (arg == "--bolt-seed") boltOptions.seed = static_cast<uint32_t>(std::stoul(value()));
+      else if (arg == "--bolt-x") boltOptions.startX = std::stoi(value());
+      else if (arg == "--bolt-color") boltOptions.color = static_cast<int32_t>(std::stoul(value(), nullptr, 0));
       else if (arg == "--seed") options.seed = static_cast<uint32_t>(std::stoul(value()));
       else if (arg == "--picture") picturePath = value();
       else if (arg == "--params") paramsPath = value();
@@ -103,7 +113,13 @@ int main(int argc, char** argv) {
       char name[64];
       std::snprintf(name, sizeof name, "frame_%07ums.png", at);
       const std::string path = (std::filesystem::path(out) / name).string();
-      WritePng(Cut(scene.FrameBuffer(), crop), path);
+      if (bolt) {
+        Picture lit = scene.FrameBuffer();
+        DrawBolt(lit, boltOptions);
+        WritePng(Cut(lit, crop), path);
+      } else {
+        WritePng(Cut(scene.FrameBuffer(), crop), path);
+      }
       std::printf("%s  %zu drops\n", path.c_str(), scene.System().DropCount());
     }
   } catch (const std::exception& e) {
