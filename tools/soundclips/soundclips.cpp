@@ -148,6 +148,8 @@ void MakeRain(const std::string& folder) {
     addDrop(0.05f + uni(rng) * 0.06f, uni(rng) * 1.6f - 0.8f, 1.5f + uni(rng) * 2.5f,
             1500 + uni(rng) * 2000, 180 + uni(rng) * 320, 6 + uni(rng) * 12);
 
+  // A knock starts on a rising sine, so each one leaves a little offset: nothing below 30 Hz.
+  for (Signal* s : {&left, &right}) FilterLoop(*s, Biquad::HighPass(kRate, 30));
   Normalise({&left, &right}, 0.8f);
   WriteWav(folder + "/136.wav", kRate, {&left, &right});
 }
