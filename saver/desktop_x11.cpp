@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "saver/command_line_parser.h"
 
@@ -101,11 +102,12 @@ struct ImageDestroyer {
   void operator()(XImage* image) const { XDestroyImage(image); }
 };
 
-std::optional<Graphics::Bitmap> Grab(Display* display, Drawable drawable, int width, int height) {
+std::optional<Graphics::Bitmap> Grab(Display* display, Drawable drawable, const ScreenArea& area) {
   std::unique_ptr<XImage, ImageDestroyer> image;
   {
     CaptureErrorScope errors(display);
-    image.reset(XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap));
+    image.reset(XGetImage(display, drawable, area.x, area.y, unsigned(area.width), unsigned(area.height),
+                          AllPlanes, ZPixmap));
     if (!image || errors.Failed()) return std::nullopt;
   }
   return ToBitmap(image.get(), DefaultVisual(display, DefaultScreen(display)));
@@ -136,7 +138,25 @@ std::optional<Graphics::Bitmap> HostScreenshot(Display* display, XWindowId host)
       pixmap = None;
   }
   if (pixmap == None) return std::nullopt;
-  return Grab(display, pixmap, int(width), int(height));
+  return Grab(display, pixmap, ScreenArea{0, 0, int32_t(width), int32_t(height)});
+}
+
+std::vector<ScreenArea> MonitorsOf(Display* display) {
+  std::vector<ScreenArea> monitors;
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
+      major * 100 + minor < 105) {
+    return monitors;  // monitors came with XRandR 1.5
+  }
+  int count = 0;
+  XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  for (int i = 0; info && i < count; ++i) {
+    const ScreenArea area{info[i].x, info[i].y, info[i].width, info[i].height};
+    if (!area.Empty()) monitors.push_back(area);
+  }
+  if (info) XRRFreeMonitors(info);
+  // A clone, or a monitor defined over part of another, shows pixels that one already shows.
+  return DropCoveredAreas(monitors);
 }
 
 // Host-window errors must not end the process; everything else goes to the handler before.
@@ -160,10 +180,18 @@ std::optional<Graphics::Bitmap> CaptureDesktopPicture(XWindowId hostWindow) {
   if (hostWindow) picture = HostScreenshot(display, hostWindow);
   if (!picture) {
     const int screen = DefaultScreen(display);
-    picture = Grab(display, RootWindow(display, screen), DisplayWidth(display, screen),
-                   DisplayHeight(display, screen));
+    const ScreenArea root{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    // What the monitors show (a desktop may be larger than its monitors), else the whole root.
+    ScreenArea shown = hostWindow ? root : BoundingArea(MonitorsOf(display));
+    if (shown.Empty() || !Contains(root, shown)) shown = root;
+    picture = Grab(display, RootWindow(display, screen), shown);
   }
   return picture;
+}
+
+std::vector<ScreenArea> ListMonitors() {
+  const DisplayConnection connection(XOpenDisplay(nullptr));
+  return connection ? MonitorsOf(connection.get()) : std::vector<ScreenArea>{};
 }
 
 XWindowId HostWindowFromEnvironment() {

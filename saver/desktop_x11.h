@@ -2,7 +2,9 @@
 //
 //   CaptureDesktopPicture   the desktop as the user left it: the pixmap a screen-saver host
 //                           put in its window's _SCREENSAVER_SCREENSHOT property, else the
-//                           root window. Nothing when there is no X display or it fails.
+//                           part of the root window that the monitors show. Nothing when
+//                           there is no X display or it fails.
+//   ListMonitors            the monitors XRandR reports (XRRGetMonitors), in root coordinates
 //   HostWindowFromEnvironment  XSCREENSAVER_WINDOW (ParseWindowId), or 0
 //   HostWindowWatch         tells when the host's window is gone; while it lives, X errors
 //                           about that window are ignored instead of ending the process
@@ -10,12 +12,16 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "saver/picture.h"
+#include "saver/screen_area.h"
 
 using XWindowId = unsigned long;
 
 std::optional<Graphics::Bitmap> CaptureDesktopPicture(XWindowId hostWindow);
+// Active monitors, in XRandR's order; empty without an X display or XRandR 1.5.
+std::vector<ScreenArea> ListMonitors();
 XWindowId HostWindowFromEnvironment();
 
 // True when every pixel of the picture is black (a failed or blank capture).

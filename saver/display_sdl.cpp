@@ -194,16 +194,25 @@ void Surface::StretchTo(Surface& target) {
 }
 
 void Surface::DrawPicture(const Graphics::BitmapView& picture) {
+  DrawPicture(picture, ScreenArea{0, 0, shared_->pixels->w, shared_->pixels->h});
+}
+
+void Surface::DrawPicture(const Graphics::BitmapView& picture, const ScreenArea& area) {
   SDL_Surface* to = shared_->pixels;
+  if (area.Empty() || area.x < 0 || area.y < 0 || area.x + area.width > to->w || area.y + area.height > to->h) {
+    throw DX5::DisplayError(DX5::DDERR_GENERIC, "picture area outside the surface");
+  }
   Graphics::Bitmap scaled;
   Graphics::BitmapView source = picture;
-  if (picture.width != to->w || picture.height != to->h) {
-    scaled = Graphics::ScaleByAveraging(picture, to->w, to->h);
+  if (picture.width != area.width || picture.height != area.height) {
+    scaled = Graphics::ScaleByAveraging(picture, area.width, area.height);
     source = scaled.view();
   }
-  Check(SDL_ConvertPixels(to->w, to->h, SDL_PIXELFORMAT_BGR24, source.pixels, source.pitch,
-                          to->format->format, to->pixels, to->pitch));
-  shared_->Changed({0, 0, to->w, to->h});
+  uint8_t* at = static_cast<uint8_t*>(to->pixels) + size_t(area.y) * to->pitch +
+                size_t(area.x) * to->format->BytesPerPixel;
+  Check(SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_BGR24, source.pixels, source.pitch,
+                          to->format->format, at, to->pitch));
+  shared_->Changed({area.x, area.y, area.width, area.height});
 }
 
 std::unique_ptr<Surface> Surface::GetBackBuffer() {
@@ -276,6 +285,15 @@ void Surface::Unlock() {
   --shared_->locks;
 }
 
+SurfaceDesc SurfacePart::Lock() {
+  SurfaceDesc whole = surface_->Lock();
+  const int32_t bytes = whole.BPP / 8;
+  whole.LFB += size_t(area_.y) * whole.Pitch + size_t(area_.x) * bytes;
+  whole.SurfWidth = area_.width;
+  whole.SurfHeight = area_.height;
+  return whole;
+}
+
 uint32_t Surface::ReadPixel(int32_t x, int32_t y) {
   SDL_Surface* s = shared_->pixels;
   uint32_t value = 0;
@@ -308,8 +326,17 @@ DirectDraw::DirectDraw() {
 
 DirectDraw::~DirectDraw() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
+void DirectDraw::SetOutputWindow(SDL_Window* window, std::vector<ScreenArea> monitors) {
+  window_ = window;
+  monitors_ = std::move(monitors);
+}
+
+bool DirectDraw::IsHostWindow() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN);
+}
+
 ModeDescription DirectDraw::GetDisplayMode() {
-  if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN)) {
+  if (IsHostWindow()) {
     ModeDescription mode;
     SDL_GetWindowSize(window_, &mode.width, &mode.height);
     mode.format = FormatOfSdl(SDL_GetWindowPixelFormat(window_));
@@ -317,7 +344,17 @@ ModeDescription DirectDraw::GetDisplayMode() {
   }
   SDL_DisplayMode current{};
   Check(SDL_GetCurrentDisplayMode(0, &current));
-  return ModeDescription{current.w, current.h, FormatOfSdl(current.format), current.refresh_rate};
+  ModeDescription mode{current.w, current.h, FormatOfSdl(current.format), current.refresh_rate};
+  if (const ScreenArea desktop = BoundingArea(monitors_); !desktop.Empty()) {
+    mode.width = desktop.width;
+    mode.height = desktop.height;
+  }
+  return mode;
+}
+
+std::vector<ScreenArea> DirectDraw::MonitorAreas(int32_t width, int32_t height) const {
+  if (IsHostWindow() || monitors_.size() < 2) return {ScreenArea{0, 0, width, height}};
+  return MapAreas(monitors_, BoundingArea(monitors_), width, height);
 }
 
 std::vector<ModeDescription> DirectDraw::EnumDisplayModes() {

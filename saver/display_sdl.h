@@ -5,6 +5,7 @@
 //   DX5::CloseDisplay()       restores the display mode and releases the device
 //   DX5::DisplayError         a DX5::Error that also keeps SDL's own message
 //   DDraw::Surface            one surface: copies, averaging stretch, back buffer, lock, flip
+//   DDraw::SurfacePart        one rectangle of a surface as a pixel buffer (a monitor's part)
 //   DDraw::DisplayModeDescriptor, EnumerateDisplayModes, FindDeepestMode, DisplayModeLabel
 //   GetDirectXVersion()       0: there is no DirectX here
 //
@@ -16,6 +17,8 @@
 //     written through AddChangedRect and every copy into the frame, merged into 32-pixel tiles.
 //   - Display modes are not switched on the real display: a mode other than the desktop's is
 //     drawn at its own size and depth and presented scaled to the window.
+//   - Several monitors: the window spans them all and the desktop's mode is the size of the
+//     area that holds them; MonitorAreas tells where each one lies on a surface.
 //   - Lost surface = the window's surface was replaced (resized, or the host window changed);
 //     Restore takes the new one and presents the whole frame again.
 //   - Errors: every failing SDL call raises DX5::DisplayError with SDL's message; the codes
@@ -30,6 +33,7 @@
 #include "foundation/errors.h"
 #include "render/pixel_buffer.h"
 #include "saver/picture.h"
+#include "saver/screen_area.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -86,9 +90,10 @@ class Surface : public IPixelBuffer {
   virtual void StretchTo(Surface& target);  // averaging scale onto the whole target
   virtual std::unique_ptr<Surface> GetBackBuffer();
 
-  // The picture on the whole surface: copied when it has the surface's size (the captured
-  // desktop), else scaled by averaging (a background picture, a desktop of another mode).
+  // The picture on the whole surface, or on one area of it: copied when it has that size (the
+  // captured desktop), else scaled by averaging (a background picture, another mode).
   void DrawPicture(const Graphics::BitmapView& picture);
+  void DrawPicture(const Graphics::BitmapView& picture, const ScreenArea& area);
 
   int32_t GetWidth() const;
   int32_t GetHeight() const;
@@ -107,6 +112,20 @@ class Surface : public IPixelBuffer {
 
  private:
   std::shared_ptr<Shared> shared_;
+};
+
+// One rectangle of a surface, locked as a surface of its own: the rows of the rectangle with
+// the whole surface's pitch. The surface must outlive it.
+class SurfacePart : public IPixelBuffer {
+ public:
+  SurfacePart(Surface& surface, const ScreenArea& area) : surface_(&surface), area_(area) {}
+  SurfaceDesc Lock() override;
+  void Unlock() override { surface_->Unlock(); }
+  const ScreenArea& Area() const { return area_; }
+
+ private:
+  Surface* surface_;
+  ScreenArea area_;
 };
 
 class DisplayModeDescriptor {
@@ -135,10 +154,15 @@ class DirectDraw {
   DirectDraw(const DirectDraw&) = delete;
   DirectDraw& operator=(const DirectDraw&) = delete;
 
-  // The window the saver shows in; a host's window is the whole output.
-  void SetOutputWindow(SDL_Window* window) { window_ = window; }
-  // The mode of the output now: the desktop, or the host's window when drawing into one.
+  // The window the saver shows in and the monitors it covers, in desktop coordinates (none:
+  // the first display's mode is the desktop). A host's window is the whole output.
+  void SetOutputWindow(SDL_Window* window, std::vector<ScreenArea> monitors = {});
+  // The mode of the output now: the desktop (the area holding every monitor), or the host's
+  // window when drawing into one.
   ModeDescription GetDisplayMode();
+  // Where each monitor lies on a surface of that size showing the whole output: the whole
+  // surface when there is one monitor (or a host's window).
+  std::vector<ScreenArea> MonitorAreas(int32_t width, int32_t height) const;
   std::vector<ModeDescription> EnumDisplayModes();
   void SetCooperativeLevel(SDL_Window* window, uint32_t flags);
   void SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate);
@@ -149,7 +173,10 @@ class DirectDraw {
                                                          const PixelFormat& format);
 
  private:
+  bool IsHostWindow() const;
+
   SDL_Window* window_ = nullptr;
+  std::vector<ScreenArea> monitors_;
   bool modeSet_ = false;
   ModeDescription mode_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include <SDL.h>
 
@@ -24,6 +25,23 @@ MainWindow* WindowFor(const SDL_Event& event) {
   const bool input = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
                      event.type == SDL_MOUSEMOTION;
   return input && event.window.windowID == 0 && windows.size() == 1 ? windows.begin()->second : nullptr;
+}
+
+// The monitors as XRandR reports them, else SDL's displays (without XRandR, or on another
+// video driver), else the first display's mode at the origin.
+std::vector<ScreenArea> DesktopMonitors() {
+  std::vector<ScreenArea> monitors = ListMonitors();
+  if (!monitors.empty()) return monitors;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) monitors.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+  }
+  monitors = DropCoveredAreas(monitors);
+  if (monitors.empty()) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) monitors.push_back({0, 0, mode.w, mode.h});
+  }
+  return monitors;
 }
 
 }  // namespace
@@ -50,16 +68,21 @@ void MainWindow::Create(XWindowId hostWindow) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw DX5::DisplayError(DX5::DDERR_GENERIC, SDL_GetError());
   }
+  std::vector<ScreenArea> monitors;
   if (hostWindow) {
     host_ = std::make_unique<HostWindowWatch>(hostWindow);
     window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(hostWindow));
   } else {
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = desktop.h = 0;
-    // Without a window manager a full-screen window keeps the size it is given.
-    window_ = SDL_CreateWindow("Pluvo Screen Saver", 0, 0, desktop.w, desktop.h,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
-                                   SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SKIP_TASKBAR);
+    monitors = DesktopMonitors();
+    const ScreenArea desktop = BoundingArea(monitors);
+    // Without a window manager a full-screen window keeps the size it is given. Across several
+    // monitors the window is not made full screen: SDL and window managers fit a full-screen
+    // window to one monitor. It asks to stay above the others instead.
+    const uint32_t cover = monitors.size() > 1 ? SDL_WINDOW_ALWAYS_ON_TOP : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Pluvo Screen Saver", desktop.x, desktop.y, desktop.width, desktop.height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR | cover);
+    // From here on, monitors are placed relative to the window.
+    for (ScreenArea& monitor : monitors) monitor.x -= desktop.x, monitor.y -= desktop.y;
   }
   if (!window_) {
     const std::string reason = SDL_GetError();
@@ -67,7 +90,7 @@ void MainWindow::Create(XWindowId hostWindow) {
     throw DX5::DisplayError(DX5::DDERR_GENERIC, reason);
   }
   WindowMap()[SDL_GetWindowID(window_)] = this;
-  device.SetOutputWindow(window_);
+  device.SetOutputWindow(window_, std::move(monitors));
   savedCursor_ = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_DISABLE);
 }

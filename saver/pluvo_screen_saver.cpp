@@ -113,10 +113,13 @@ void PluvoScreenSaver::StartUp() {
   Sound::InitializeSound();
   Sound::GetSoundSystem().SetEnabled(options.IsSoundEnabled());
 
-  // 2. Drawer.
+  // 2. Drawers, one for each monitor.
   int32_t width = 0, height = 0;
   GetScreenSize(width, height);
-  drawer_ = std::make_unique<Drawer>(width, height, options.GetLargestDropRadius());
+  for (const ScreenArea& area : DX5::GetDirectDraw().MonitorAreas(width, height)) {
+    rain_.push_back({area, std::make_unique<Drawer>(area.width, area.height, options.GetLargestDropRadius()),
+                     nullptr});
+  }
 
   // 3. Display.
   OpenDisplay();
@@ -130,16 +133,19 @@ void PluvoScreenSaver::StartUp() {
   SetUpDropParameters(kGrowthCap);
   const DX5::PixelFormat format = frame_->GetPixelFormat();
   TracerStartUp(format.redMask, format.greenMask, format.blueMask);
-  dropSystem_ = std::make_unique<DropSystem>(width, height, *drawer_);
-  dropSystem_->ApplyOptions(options);
-  rainSound_ = std::make_unique<DropSystemSound>(*dropSystem_, options.GetRainVolume());
+  for (MonitorRain& monitor : rain_) {
+    monitor.dropSystem = std::make_unique<DropSystem>(monitor.area.width, monitor.area.height, *monitor.drawer);
+    monitor.dropSystem->ApplyOptions(options);
+  }
+  // Every monitor rains alike: one of them sets the rain's loudness.
+  rainSound_ = std::make_unique<DropSystemSound>(FirstDropSystem(), options.GetRainVolume());
 
   // 5. Lightning: view, thunder and controller, whether or not lightning is switched on.
   lightningView_ = std::make_unique<LightningView>(frame_->GetSdlSurface());
   thunder_ = std::make_unique<LightningSoundManager>();
   thunder_->SetThunderVolume(options.GetLightningVolume());
   lightningController_ = std::make_unique<LightningController>(
-      SurfaceRect{0, frame_->GetHeight(), frame_->GetWidth(), 0}, dropSystem_.get(), &options);
+      SurfaceRect{0, frame_->GetHeight(), frame_->GetWidth(), 0}, &FirstDropSystem(), &options);
   lightningController_->SetView(lightningView_.get());
   lightningController_->SetSoundManager(thunder_.get());
 
@@ -191,7 +197,10 @@ std::unique_ptr<DDraw::Surface> PluvoScreenSaver::CaptureDesktop() {
   if (desktop && !IsBlackPicture(desktop->view())) {
     surface->DrawPicture(desktop->view());
   } else {
-    surface->DrawPicture(BMP::Image::FromResource(kDefaultPicture).GetBitmap());
+    // It stands in for the desktop like a chosen picture: filling each monitor.
+    const BMP::Image standIn = BMP::Image::FromResource(kDefaultPicture);
+    for (const ScreenArea& area : device.MonitorAreas(mode.width, mode.height))
+      surface->DrawPicture(standIn.GetBitmap(), area);
   }
   return surface;
 }
@@ -209,7 +218,8 @@ void PluvoScreenSaver::DrawBackground() {
     if (text.size() > 1023) text.resize(1023);
     throw BasicError(text);
   }
-  frame_->DrawPicture(picture->GetBitmap());
+  // The picture fills each monitor.
+  for (const MonitorRain& monitor : rain_) frame_->DrawPicture(picture->GetBitmap(), monitor.area);
   CopyFrameToScreenAndBackground();
 }
 
@@ -230,7 +240,7 @@ void PluvoScreenSaver::RunFrames() {
 uint32_t PluvoScreenSaver::IdleWait() const {
   // The drop system steps every 1000 / speed ms on its own clock; the last frame that drew
   // marks a step. Wake in time for the next one, a restart or the lightning's next change.
-  const int32_t speed = dropSystem_ ? dropSystem_->Speed() : 30;
+  const int32_t speed = rain_.empty() || !rain_.front().dropSystem ? 30 : FirstDropSystem().Speed();
   const uint32_t period = uint32_t(1000 / (speed > 0 ? speed : 30));
   std::optional<uint32_t> restart, lightning;
   if (restartEnabled_) restart = nextRestart_;
@@ -243,13 +253,18 @@ void PluvoScreenSaver::RenderFrame() {
   drewLastFrame_ = false;
   if (RestoreLostSurfaces()) return;
   if (restartEnabled_ && int32_t(GetTickCount() - nextRestart_) > 0) RestartRain();
-  dropSystem_->Update();
-  for (const SurfaceRect& rect : drawer_->dirtyRects()) frame_->AddChangedRect(rect);
-  if (!drawer_->dirtyRects().empty()) {
-    drewLastFrame_ = true;
-    lastDrawnTick_ = GetTickCount();
+  for (MonitorRain& monitor : rain_) {
+    monitor.dropSystem->Update();
+    const ScreenArea& at = monitor.area;
+    for (const SurfaceRect& r : monitor.drawer->dirtyRects())
+      frame_->AddChangedRect({r.left + at.x, r.bottom + at.y, r.right + at.x, r.top + at.y});
+    if (!monitor.drawer->dirtyRects().empty()) {
+      drewLastFrame_ = true;
+      lastDrawnTick_ = GetTickCount();
+    }
+    DDraw::SurfacePart frame(*frame_, at), background(*background_, at);
+    monitor.drawer->Draw(frame, background);
   }
-  drawer_->Draw(*frame_, *background_);
   const bool lightning = SaverOptions().IsLightningEnabled();
   if (lightning) {
     lightningController_->Update();
@@ -308,9 +323,9 @@ void PluvoScreenSaver::PresentFrame() {
 }
 
 void PluvoScreenSaver::RestartRain() {
-  dropSystem_->RemoveAll();
+  for (MonitorRain& monitor : rain_) monitor.dropSystem->RemoveAll();
   DrawBackground();
-  drawer_->Clear();
+  for (MonitorRain& monitor : rain_) monitor.drawer->Clear();
   background_->CopyAll(*frame_);
   nextRestart_ += uint32_t(restartPeriod_);
 }

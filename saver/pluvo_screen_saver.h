@@ -4,13 +4,16 @@
 //   Run            parses the command line and runs one mode; SaverMode is the saver itself:
 //                  single instance, load the configuration, supply the drop parameters,
 //                  StartUp, RunFrames, ShutDown, save the configuration (picture index kept)
-//   StartUp        audio, drawer, OpenDisplay, rain, lightning, DrawBackground, restart timer
+//   StartUp        audio, drawers, OpenDisplay, rain, lightning, DrawBackground, restart timer
+//                  (a drawer and a drop system per monitor; the rain sound and the lightning
+//                  follow the first monitor's drop system)
 //   RunFrames      RenderFrame then one window event, until the window is closed; between
 //                  frames with nothing drawn it sleeps until the next simulation step, the
 //                  restart or the lightning's next change is due, or an event arrives (the
 //                  frames shown are the same as without sleeping)
-//   RenderFrame    restore lost surfaces, restart the rain when due, DropSystem::Update,
-//                  Drawer::Draw, lightning, restore again, PresentFrame, lightning after-step
+//   RenderFrame    restore lost surfaces, restart the rain when due, DropSystem::Update and
+//                  Drawer::Draw of every monitor, lightning, restore again, PresentFrame,
+//                  lightning after-step
 //   ShutDown       the clean background picture back on the screen
 //   destruction    scene objects in reverse order of declaration, then the window (display
 //                  restored, window destroyed, cursor back)
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "saver/display_sdl.h"
 #include "saver/main_window_sdl.h"
@@ -57,10 +61,18 @@ class PluvoScreenSaver {
   uint32_t IdleWait() const;  // ms the loop may sleep after a frame that drew nothing
   void MarkLightningChanged();  // the bolt's rectangle goes to the screen at the next flip
 
+  // The glass of one monitor: its own water and drops, drawn into its area of the frame. With
+  // several monitors each has one, so each shows the rain a single screen of its size would.
+  struct MonitorRain {
+    ScreenArea area;  // in the frame
+    std::unique_ptr<Drawer> drawer;
+    std::unique_ptr<DropSystem> dropSystem;
+  };
+  DropSystem& FirstDropSystem() const { return *rain_.front().dropSystem; }
+
   MainWindow window_;
-  std::unique_ptr<Drawer> drawer_;
-  std::unique_ptr<DropSystem> dropSystem_;
-  std::unique_ptr<DropSystemSound> rainSound_;  // listens to the drop system: goes before it
+  std::vector<MonitorRain> rain_;
+  std::unique_ptr<DropSystemSound> rainSound_;  // listens to a drop system: goes before it
   std::unique_ptr<DDraw::Surface> screen_;
   std::unique_ptr<DDraw::Surface> background_;
   std::unique_ptr<DDraw::Surface> frame_;
