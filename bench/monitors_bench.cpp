@@ -7,7 +7,8 @@
 // clock, a frame per simulation step, after 60 simulated seconds. Per frame: processor time of
 // the thread for the simulation and the tracing of every scene (presenting follows the traced
 // tiles and is left out). The counters give the drops on the glass and the drops per
-// megapixel that a monitor shows: the look of the rain.
+// megapixel that a monitor shows (the look of the rain), and the processor time to make the
+// drawers at start-up.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <time.h>
 #include <vector>
 
+#include "render/drawer.h"
 #include "tools/rainframes/rain_scene.h"
 
 namespace {
@@ -48,6 +50,10 @@ void BM_Monitors(benchmark::State& state) {
   const bool perMonitor = state.range(1) != 0;
   std::vector<Area> sceneAreas = perMonitor ? monitors : std::vector<Area>{Bounds(monitors)};
   LoadDropParameters(DefaultDropParametersPath());
+  // The start-up share that grows with the number of scenes: each drawer makes its templates.
+  const double drawersStart = ThreadSeconds();
+  for (const Area& area : sceneAreas) Drawer(area.width, area.height, 10);
+  const double drawersSeconds = ThreadSeconds() - drawersStart;
   std::vector<std::unique_ptr<RainScene>> scenes;
   RainSceneOptions options;
   const uint32_t frameMs = uint32_t(1000 / options.speed);
@@ -76,6 +82,7 @@ void BM_Monitors(benchmark::State& state) {
   for (const Area& m : monitors) covered += double(m.width) * m.height;
   for (const Area& a : sceneAreas) scenePixels += double(a.width) * a.height;
   state.counters["frame_us"] = seconds / double(frames) * 1e6;
+  state.counters["drawers_ms"] = drawersSeconds * 1e3;
   state.counters["drops"] = drops;
   // Drops fall evenly over a scene: this is their density on what the monitors show.
   state.counters["drops_per_Mpx"] = drops / (scenePixels * 1e-6);

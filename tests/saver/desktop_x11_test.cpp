@@ -81,6 +81,19 @@ TEST_F(DesktopX11, TheCaptureIsTheRootWindowAndClosesItsConnection) {
   EXPECT_EQ(g_x.closed, g_x.imaged);
 }
 
+TEST_F(DesktopX11, MonitorsComeFromXRandRWithoutClones) {
+  const auto xrandr = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/usr/bin/xrandr");
+    return EndToEnd::Run(arguments, {"DISPLAY=" + server_->display()});
+  };
+  EXPECT_EQ(ListMonitors(), (std::vector<ScreenArea>{{0, 0, 64, 48}}));
+  ASSERT_EQ(xrandr({"--setmonitor", "left", "32/10x48/10+0+0", "screen"}), 0);
+  ASSERT_EQ(xrandr({"--setmonitor", "right", "32/10x48/10+32+0", "none"}), 0);
+  ASSERT_EQ(xrandr({"--setmonitor", "clone", "32/10x48/10+32+0", "none"}), 0);
+  EXPECT_EQ(ListMonitors(), (std::vector<ScreenArea>{{0, 0, 32, 48}, {32, 0, 32, 48}}));
+  for (const char* name : {"left", "right", "clone"}) xrandr({"--delmonitor", name});
+}
+
 TEST_F(DesktopX11, ACaptureThatThrowsStillClosesItsConnectionAndErrorHandler) {
   XSetErrorHandler(KeepGoing);
   g_x.throwOnGetImage = true;

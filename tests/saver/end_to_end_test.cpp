@@ -31,9 +31,17 @@ Rgb Stripes(int x, int y) {
   return {uint8_t((x / 8) % 2 ? 250 : 20), uint8_t((y / 8) % 2 ? 200 : 60), uint8_t(x * 255 / kWidth)};
 }
 
-class SaverEndToEnd : public testing::Test {
+// Close to the picture, but not equal: rain on it.
+bool RainedOn(const Image& shot, const Image& picture, int tolerance) {
+  const double same = EndToEnd::MatchingShare(shot, picture, tolerance);
+  return same > 0.6 && same < 0.998;
+}
+
+// The saver on an X screen of that size, one for all tests of a suite.
+template <int Width, int Height>
+class SaverOnScreen : public testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(kWidth, kHeight); }
+  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(Width, Height); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
@@ -41,7 +49,7 @@ class SaverEndToEnd : public testing::Test {
 
   void SetUp() override {
     ASSERT_NE(server_, nullptr) << "the X server did not start";
-    desktop_ = EndToEnd::MakeImage(kWidth, kHeight, Pattern);
+    desktop_ = EndToEnd::MakeImage(Width, Height, Pattern);
     EndToEnd::SetRootPicture(*server_, desktop_);
     Xdotool({"mousemove", "200", "200"});
   }
@@ -81,8 +89,7 @@ class SaverEndToEnd : public testing::Test {
         [&] {
           if (!saver.Running()) return true;
           shot = EndToEnd::TakeScreenshot(*server_, window);
-          const double same = EndToEnd::MatchingShare(shot, picture, tolerance);
-          return same > 0.6 && same < 0.998;
+          return RainedOn(shot, picture, tolerance);
         },
         kRainTimeoutMs, 300);
     EXPECT_TRUE(saver.Running()) << saver.StandardError();
@@ -103,7 +110,10 @@ class SaverEndToEnd : public testing::Test {
   Image desktop_;
 };
 
-EndToEnd::XvfbServer* SaverEndToEnd::server_ = nullptr;
+template <int Width, int Height>
+EndToEnd::XvfbServer* SaverOnScreen<Width, Height>::server_ = nullptr;
+
+using SaverEndToEnd = SaverOnScreen<kWidth, kHeight>;
 
 TEST_F(SaverEndToEnd, RainChangesTheDesktopOnlyWhereWaterIsAndAKeyEndsIt) {
   WriteConfiguration({});
@@ -316,6 +326,80 @@ TEST_F(SaverEndToEnd, UnderAHostItEndsWhenTheWindowGoes) {
   host.Destroy();
   EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
   EXPECT_EQ(SavedPictureIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kMonitorWidth = 1280;
+constexpr int kMonitorHeight = 720;
+
+// Two monitors side by side on one screen, as XRandR reports them to the saver.
+class SaverOnTwoMonitors : public SaverOnScreen<2 * kMonitorWidth, kMonitorHeight> {
+ protected:
+  void SetUp() override {
+    SaverOnScreen::SetUp();
+    // The screen's own output goes to the left monitor; the right one has none.
+    Xrandr({"--setmonitor", "left", "1280/338x720/190+0+0", "screen"});
+    Xrandr({"--setmonitor", "right", "1280/338x720/190+1280+0", "none"});
+  }
+
+  void Xrandr(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/usr/bin/xrandr");
+    ASSERT_EQ(EndToEnd::Run(arguments, Environment()), 0);
+  }
+
+  static Image Half(const Image& image, int which) {
+    return EndToEnd::MakeImage(kMonitorWidth, kMonitorHeight, [&](int x, int y) {
+      return image.At(which * kMonitorWidth + x, y);
+    });
+  }
+
+  // Waits for rain on both monitors; returns the screenshot that shows it.
+  Image WaitForRainOnBothHalves(const Image& expected, ChildProcess& saver, int tolerance = 0) {
+    Image shot;
+    const bool rained = EndToEnd::WaitFor(
+        [&] {
+          if (!saver.Running()) return true;
+          shot = EndToEnd::TakeScreenshot(*server_);
+          return RainedOn(Half(shot, 0), Half(expected, 0), tolerance) &&
+                 RainedOn(Half(shot, 1), Half(expected, 1), tolerance);
+        },
+        kRainTimeoutMs, 300);
+    EXPECT_TRUE(saver.Running()) << saver.StandardError();
+    EXPECT_TRUE(rained) << "share equal, left " << EndToEnd::MatchingShare(Half(shot, 0), Half(expected, 0), tolerance)
+                        << ", right " << EndToEnd::MatchingShare(Half(shot, 1), Half(expected, 1), tolerance);
+    return shot;
+  }
+};
+
+TEST_F(SaverOnTwoMonitors, EachMonitorShowsItsPartOfTheDesktopWithRainAndAKeyEndsIt) {
+  WriteConfiguration({});
+  auto saver = StartSaver();
+  const Image shot = WaitForRainOnBothHalves(desktop_, *saver);
+  // The desktop pixel for pixel, where there is no water: not shifted or scaled.
+  EXPECT_GT(EndToEnd::MatchingShare(shot, desktop_), 0.8);
+  Xdotool({"key", "a"});
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), desktop_), 0.999);
+}
+
+TEST_F(SaverOnTwoMonitors, ThePictureFillsEachMonitor) {
+  const auto quadrants = [](int x, int y, int w, int h) {
+    const Rgb colours[4] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {220, 220, 40}};
+    return colours[(x * 2 / w) + 2 * (y * 2 / h)];
+  };
+  TestPictures::WriteBmp(home_.File("small.bmp"), 640, 480,
+                         [&](int x, int y) { return quadrants(x, y, 640, 480); });
+  WriteConfiguration({"--picture", home_.File("small.bmp")});
+  auto saver = StartSaver();
+  const Image twice = EndToEnd::MakeImage(2 * kMonitorWidth, kMonitorHeight, [&](int x, int y) {
+    return quadrants(x % kMonitorWidth, y, kMonitorWidth, kMonitorHeight);
+  });
+  WaitForRainOnBothHalves(twice, *saver);
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
 }
 
 }  // namespace
