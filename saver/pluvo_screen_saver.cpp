@@ -1,5 +1,6 @@
 #include "saver/pluvo_screen_saver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -209,16 +210,21 @@ void PluvoScreenSaver::DrawBackground() {
   ScreenSaverOptionsStorage& options = SaverOptions();
   if (options.GetPictures().empty()) return;
   const std::string path = options.NextPicture();
+  // Decoded large enough to cover the largest monitor; it fills each of them.
+  ScreenArea cover;
+  for (const MonitorRain& monitor : rain_) {
+    cover.width = std::max(cover.width, monitor.area.width);
+    cover.height = std::max(cover.height, monitor.area.height);
+  }
   std::unique_ptr<Graphics::IImage> picture;
   try {
-    picture = LoadPicture(path, {frame_->GetWidth(), frame_->GetHeight()});
+    picture = LoadPicture(path, {cover.width, cover.height});
   } catch (const Graphics::FileNotFoundError&) {
     std::string text = Resources::GetString(24);
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
     if (text.size() > 1023) text.resize(1023);
     throw BasicError(text);
   }
-  // The picture fills each monitor.
   for (const MonitorRain& monitor : rain_) frame_->DrawPicture(picture->GetBitmap(), monitor.area);
   CopyFrameToScreenAndBackground();
 }
