@@ -98,9 +98,12 @@ Canvas Display() {
   icon.Fill([](Point p) { return InRoundedRect(p, 3.5, 6, 28.5, 21.5, 0.8); },
             Icon::Vertical(Rgba{40, 96, 190, 1}, Rgba{120, 190, 250, 1}, 6, 21.5));
   // Two beads on the screen.
-  for (const auto& [x, y, r] : {std::tuple{11.0, 11.0, 2.4}, std::tuple{20.5, 15.5, 1.8}}) {
-    icon.Fill([=](Point p) { return InCircle(p, {x, y}, r); }, Rgba{26, 70, 150, 1});
-    icon.Fill([=](Point p) { return InCircle(p, {x - r * 0.35, y - r * 0.35}, r * 0.45); }, kWhite);
+  struct Bead {
+    double x, y, r;
+  };
+  for (const Bead& b : {Bead{11.0, 11.0, 2.4}, Bead{20.5, 15.5, 1.8}}) {
+    icon.Fill([=](Point p) { return InCircle(p, {b.x, b.y}, b.r); }, Rgba{26, 70, 150, 1});
+    icon.Fill([=](Point p) { return InCircle(p, {b.x - b.r * 0.35, b.y - b.r * 0.35}, b.r * 0.45); }, kWhite);
   }
   return icon.Take();
 }
