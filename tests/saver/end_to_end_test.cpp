@@ -402,4 +402,18 @@ TEST_F(SaverOnTwoMonitors, ThePictureFillsEachMonitor) {
   EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
 }
 
+TEST_F(SaverOnTwoMonitors, UnderAHostItsWindowAcrossBothMonitorsIsOneScreen) {
+  // The host gives one window per monitor; a window across the seam is still one screen.
+  const Image picture = EndToEnd::MakeImage(1600, 480, Stripes);
+  EndToEnd::WriteImageAsBmp(home_.File("a.bmp"), picture);
+  WriteConfiguration({"--picture", home_.File("a.bmp")});
+  HostWindow host(Environment(), 1600, 480);
+  ASSERT_FALSE(host.id().empty());
+  auto saver = StartSaver({"XSCREENSAVER_WINDOW=" + host.id()});
+  WaitForRainOn(picture, *saver, 0, host.id());
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->Wait(30000), 0) << saver->StandardError();
+  EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_, host.id()), picture), 0.999);
+}
+
 }  // namespace
