@@ -244,6 +244,29 @@ TEST_F(SaverEndToEnd, AGreyJpegShowsGrey) {
   EXPECT_EQ(saver->Wait(30000), 0);
 }
 
+TEST_F(SaverEndToEnd, ASidewaysCmykPhotoShowsUprightInItsColours) {
+  // A print workflow's CMYK file of a photo taken with the camera on its side: stored 1536 wide
+  // and 2048 high, with "turn 90 degrees clockwise" in its EXIF block. Upright it is 2048 x 1536,
+  // red and green above, blue and brown below; the saver decodes it at half size for the screen.
+  const auto upright = [](int x, int y, int width, int height) {
+    if (y < height / 2) return x < width / 2 ? Rgb{255, 0, 0} : Rgb{0, 255, 0};
+    return x < width / 2 ? Rgb{0, 0, 255} : Rgb{128, 64, 0};
+  };
+  TestPictures::WriteJpeg(home_.File("sideways.jpg"), 1536, 2048,
+                          [&](int x, int y) { return upright(2047 - y, x, 2048, 1536); },
+                          TestPictures::JpegForm{TestPictures::JpegInk::kAdobeCmyk, false,
+                                                 TestPictures::ExifOrientation(6, true)});
+  WriteConfiguration({"--picture", home_.File("sideways.jpg")});
+  auto saver = StartSaver();
+  const Image want = EndToEnd::MakeImage(kWidth, kHeight, [&](int x, int y) { return upright(x, y, kWidth, kHeight); });
+  ASSERT_TRUE(EndToEnd::WaitFor(
+      [&] { return EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), want, 12) > 0.9; },
+      kRainTimeoutMs, 300))
+      << saver->StandardError();
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->Wait(30000), 0);
+}
+
 TEST_F(SaverEndToEnd, PictureErrorsEndTheSaverWithTheirTexts) {
   struct Case {
     std::string picture;
