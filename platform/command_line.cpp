@@ -15,8 +15,11 @@ std::string& StoredCommandLine() {
 }
 
 bool NeedsQuotes(std::string_view argument) {
-  return argument.empty() || argument.find_first_of(" \t\n\r\v\f") != std::string_view::npos;
+  return argument.empty() || argument.find_first_of(" \t\n\r\v\f\"") != std::string_view::npos;
 }
+
+// The switches whose value the parser reads only from a double quote.
+bool TakesQuotedValue(std::string_view argument) { return argument == "/kill" || argument == "-kill"; }
 }  // namespace
 
 std::string BuildCommandLine(int argc, const char* const* argv) {
@@ -24,9 +27,9 @@ std::string BuildCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) text += ' ';
     std::string_view argument = argv[i];
-    if (NeedsQuotes(argument)) {
+    if (NeedsQuotes(argument) || (i > 1 && TakesQuotedValue(argv[i - 1]))) {
       text += '"';
-      text += argument;
+      for (const char c : argument) text += c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1);
       text += '"';
     } else {
       text += argument;
@@ -104,6 +107,23 @@ std::vector<std::string> SplitCommandText(std::string_view text) {
   }
   if (inWord) words.push_back(std::move(word));
   return words;
+}
+
+std::string QuoteCommandArgument(std::string_view argument) {
+  // Backslashes double only before a quote (an escaped one or the closing one).
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
 }
 
 std::optional<pid_t> StartProcess(const std::string& command) {

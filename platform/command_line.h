@@ -2,8 +2,10 @@
 //
 // The programs read their switches from one text, as they were written to: the words after
 // the program name, joined by blanks. On this platform the text is rebuilt from argv[1..]
-// (BuildCommandLine): arguments joined by one blank, an argument that is empty or holds white
-// space wrapped in double quotes, so a path with blanks after /kill arrives as one quoted word.
+// (BuildCommandLine): arguments joined by one blank; an argument that is empty or holds white
+// space or a double quote is wrapped in double quotes, a quote inside doubled (""). The word
+// after /kill (or -kill) is always wrapped: the parser reads that path from a double quote to
+// the next one, so every path arrives whole, with blanks, quotes or neither.
 //
 // ParseCommandLine reads the stored text word by word as a formatted stream reads strings
 // (white space separates, no quoting) and hands each word to a parser: words that begin with
@@ -13,7 +15,8 @@
 // SplitCommandText splits a command text by the rules a Windows program applies to its own
 // command line (double quotes group, backslashes escape quotes only), and StartProcess starts
 // such a text with posix_spawn: never through a shell, so no text can change what is run
-// beyond the program and its arguments.
+// beyond the program and its arguments. QuoteCommandArgument writes one argument in double quotes so
+// that SplitCommandText gives it back unchanged ("/a b" stays "/a b", a quote becomes \").
 #pragma once
 
 #include <istream>
@@ -42,6 +45,7 @@ void ParseCommandLine(ICommandLineParser& parser);
 namespace Platform {
 
 std::vector<std::string> SplitCommandText(std::string_view text);
+std::string QuoteCommandArgument(std::string_view argument);
 
 // Starts the program named by the first word of `command` (a path; PATH is searched when it
 // holds no slash) with the other words as arguments. Returns the child's id, or nothing when

@@ -1,6 +1,7 @@
 // registry_store.cpp — keys are folders, values are files.
 #include "platform/registry_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,6 +221,37 @@ int DeleteEmptyKey(Root root, std::string_view subKey) {
   std::vector<std::string> components;
   if (const int error = SplitKey(root, subKey, base, components); error != 0) return error;
   if (components.empty()) return EINVAL;
+  return rmdir(Join(base, components).c_str()) == 0 ? 0 : errno;
+}
+
+int DeleteKey(Root root, std::string_view subKey) {
+  std::string base;
+  std::vector<std::string> components;
+  if (const int error = SplitKey(root, subKey, base, components); error != 0) return error;
+  if (components.empty()) return EINVAL;
+  const int fd = OpenDirectory(AT_FDCWD, Join(base, components));
+  if (fd < 0) return errno;
+  DIR* folder = fdopendir(fd);
+  if (folder == nullptr) {
+    close(fd);
+    return errno;
+  }
+  // Keys first: a key with keys below it is left whole.
+  std::vector<std::string> values;
+  int error = 0;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat status {};
+    if (fstatat(dirfd(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(status.st_mode)) error = ENOTEMPTY;
+    values.push_back(name);
+  }
+  if (error == 0) {
+    for (const std::string& name : values) unlinkat(dirfd(folder), name.c_str(), 0);
+  }
+  closedir(folder);
+  if (error != 0) return error;
   return rmdir(Join(base, components).c_str()) == 0 ? 0 : errno;
 }
 

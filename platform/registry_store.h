@@ -8,6 +8,7 @@
 //                       renamed over the old one, so a crash leaves the old value or the new
 //                       one, never a mix
 //   DeleteEmptyKey      remove a key that holds nothing (undoing a CreateKey)
+//   DeleteKey           remove a key with its values; a key with keys below it stays
 //   closing             a Key closes itself
 //
 // Roots: HKEY_CURRENT_USER\Software is $XDG_CONFIG_HOME (default ~/.config) and
@@ -65,5 +66,7 @@ int CreateKey(Root root, std::string_view subKey, Key& key);
 int QueryValue(const Key& key, std::string_view valueName, std::vector<uint8_t>& bytes);
 int SetValue(const Key& key, std::string_view valueName, std::span<const uint8_t> bytes);
 int DeleteEmptyKey(Root root, std::string_view subKey);
+// ENOTEMPTY when keys lie below it (nothing is deleted then).
+int DeleteKey(Root root, std::string_view subKey);
 
 }  // namespace Registry

@@ -51,7 +51,13 @@ void CommandLineParser::OnOption(const std::string& s, std::istream& rest) {
     char c = 0;
     if (rest >> c && c == '"') {
       rest >> std::noskipws;
-      while (rest >> c && c != '"') victimPath_ += c;
+      while (rest >> c) {
+        if (c == '"') {
+          if (rest.peek() != '"') break;
+          rest.get();  // "" stands for a quote inside the path
+        }
+        victimPath_ += c;
+      }
       rest >> std::skipws;
     }
   }

@@ -4,7 +4,8 @@
 //   /p N  /P N       PreviewMode in window N (decimal, atoi rules)
 //   /c... /C...      SettingsMode; /c:N gives owner N (the two first characters are dropped)
 //   /uninstall       UninstallMode
-//   /kill "path"     KillMode; the path is read up to the closing quote, blanks included
+//   /kill "path"     KillMode; the path is read up to the closing quote, blanks included;
+//                    "" inside it is one quote
 // "-" may stand for "/". Every recognised switch overwrites the mode, so the last one wins;
 // with none the mode is SettingsMode with no owner. Anything else is ignored.
 //

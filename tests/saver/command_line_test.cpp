@@ -122,3 +122,37 @@ TEST(CommandLine, StartProcessRunsWithoutAShell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The removal copy is started with a command text; what its parser reads must be the path.
+TEST(CommandLine, EveryVictimPathArrivesWholeThroughTheStartedCommandText) {
+  const char* victims[] = {
+      "/usr/local/bin/pluvo-screen-saver",
+      "/home/a b/.local/bin/pluvo-screen-saver",
+      "/tmp/say \"hi\"/pluvo-screen-saver",
+      "/tmp/back\\slash\\\"quote/pluvo-screen-saver",
+      "/tmp/trailing\\",
+  };
+  for (const std::string victim : victims) {
+    const std::string command = Platform::QuoteCommandArgument("/tmp/pss_uninst.tmp") + " /no-tests /kill " +
+                                Platform::QuoteCommandArgument(victim);
+    std::vector<std::string> words = Platform::SplitCommandText(command);
+    ASSERT_EQ(words.size(), 4u) << command;
+    EXPECT_EQ(words[3], victim);
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    Application::SetCommandLine(Application::BuildCommandLine(int(argv.size()), argv.data()));
+    CommandLineParser parser;
+    Application::ParseCommandLine(parser);
+    EXPECT_EQ(parser.GetMode(), KillMode) << Application::GetCommandLine();
+    EXPECT_EQ(parser.GetVictimPath(), victim) << Application::GetCommandLine();
+  }
+  // A path without quotes or backslashes is only wrapped in quotes.
+  EXPECT_EQ(Platform::QuoteCommandArgument("/usr/local/bin/pluvo-screen-saver"),
+            "\"/usr/local/bin/pluvo-screen-saver\"");
+  EXPECT_EQ(Platform::QuoteCommandArgument("/a b/c"), "\"/a b/c\"");
+  EXPECT_EQ(Platform::QuoteCommandArgument("a\"b"), "\"a\\\"b\"");
+}
+
+}  // namespace
