@@ -13,6 +13,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests: a real X server, real input, screenshots, recordings
   xvfb xdotool imagemagick x11-xserver-utils sox vorbis-tools
+  # screen-saver hosts and the Debian package: XScreenSaver run for real, the desktop entries
+  # and the description checked, the settings window read back, the package built and checked
+  xscreensaver desktop-file-utils libxml2-utils tesseract-ocr tesseract-ocr-eng dpkg-dev file lintian
 )
 
 missing=()
