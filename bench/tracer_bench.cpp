@@ -1,7 +1,7 @@
 // The tracer on what a real frame traces: a 1920 x 1080 surface streaked with old tracks, drop
 // bodies of radius 1..10 over it, and the rectangles moving drops report (mostly wet points).
-// Three passes side by side: the production tracer, the plain reference, and the memory floor
-// (copy the same-position source pixel under every wet point).
+// Side by side: the production tracer (lit as in use, and unlit), the plain reference, and the
+// memory floor (copy the same-position source pixel under every wet point).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -75,12 +75,13 @@ void Report(benchmark::State& state, const Scene& scene) {
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_Production(benchmark::State& state) {
+void Production(benchmark::State& state, int32_t lighting) {
   Scene& scene = TheScene();
   const int bpp = static_cast<int>(state.range(0));
   Buffers buffers(bpp);
   const Format f = FormatFor(bpp);
   TracerStartUp(f.r, f.g, f.b);
+  _tracer_lighting = lighting;
   SurfaceDesc d = buffers.Desc(buffers.dest), s = buffers.Desc(buffers.source);
   Surface& surface = scene.drawer.surface();
   for (auto _ : state) {
@@ -90,13 +91,18 @@ void BM_Production(benchmark::State& state) {
   Report(state, scene);
 }
 
+void BM_Production(benchmark::State& state) { Production(state, 1); }
+// The same with the lighting step off: what lighting costs.
+void BM_ProductionUnlit(benchmark::State& state) { Production(state, 0); }
+
 void BM_Reference(benchmark::State& state) {
   Scene& scene = TheScene();
   const int bpp = static_cast<int>(state.range(0));
   Buffers buffers(bpp);
   const Format f = FormatFor(bpp);
   reference::tracer_init(f.r, f.g, f.b);
-  reference::switches = reference::Switches{};
+  TracerStartUp(f.r, f.g, f.b);  // the light in use
+  reference::switches = reference::Switches{8, 1, 1, 1, CosnTable(), L_zx_x, L_zx_z, L_zy_y, L_zy_z};
   SurfaceDesc d = buffers.Desc(buffers.dest), s = buffers.Desc(buffers.source);
   SurfacePoint* points = scene.drawer.surface().points();
   for (auto _ : state) {
@@ -132,6 +138,7 @@ void BM_MemoryFloor(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Production)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProductionUnlit)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reference)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemoryFloor)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
 

@@ -2,19 +2,22 @@
 //
 // [SECTION] Module state
 // [SECTION] Pixel access
+// [SECTION] Lighting step (light16, light24)
 // [SECTION] Refraction pass (trace8, trace16, trace24, trace32)
 // [SECTION] Anti-aliasing pass (anti_alias16, anti_alias24, anti_alias32)
 // [SECTION] Track pass (track16, track24, track32)
 // [SECTION] Entry points and start-up
 //
 // The passes are written once as templates over the pixel size; the named per-depth passes are
-// their instances. Two things keep the inner loop cheap without changing a single output byte:
-// the division d / nz comes from a table for the heights drops actually have (below 16), and
-// the anti-aliasing sums the three channels side by side (16-bit SIMD lanes for byte channels,
-// one register for 5-6-5 and 5-5-5) when the pixel format leaves room for the carries.
+// their instances. Three things keep the inner loop cheap without changing a single output byte:
+// the division d / nz comes from a table for the heights drops actually have (below 16); the
+// lighting step's table entry for a normal is computed once and kept in a small cache;
+// and the anti-aliasing sums the three channels side by side (16-bit SIMD lanes for byte
+// channels, one register for 5-6-5 and 5-5-5) when the pixel format leaves room for the carries.
 
 #include "render/tracer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +35,7 @@ int32_t _tracer_lighting = 1;
 const int32_t* _tracer_cosntable = nullptr;
 TracerLightStep _tracer_light16 = light16;
 TracerLightStep _tracer_light24 = light24;
+int32_t L_zx_x, L_zx_z, L_zy_y, L_zy_z;  // TracerSetLight gives them their values
 
 int32_t Left, Top, Width, Height, LineDelta;
 int32_t SourceX, SourceY;
@@ -43,18 +47,20 @@ uint32_t BitShifts;
 uint32_t RBitMask, GBitMask, BBitMask;
 uint8_t PointHeight;
 uint32_t Seed = 0;
-
-uint32_t light16(uint32_t pixel, const SurfacePoint*) { return pixel; }
-uint32_t light24(uint32_t pixel, const SurfacePoint*) { return pixel; }
 }  // extern "C"
 
-namespace tracer {
-uint32_t random(uint32_t n) {
-  Seed += 0xD32489CFu;
-  const uint64_t square = static_cast<uint64_t>(Seed) * Seed;
-  Seed = static_cast<uint32_t>(square) ^ static_cast<uint32_t>(square >> 32);
-  return Seed % n;
+namespace {
+// One step of the jitter generator on a state held wherever the caller keeps it.
+inline uint32_t NextRandom(uint32_t& seed, uint32_t n) {
+  seed += 0xD32489CFu;
+  const uint64_t square = static_cast<uint64_t>(seed) * seed;
+  seed = static_cast<uint32_t>(square) ^ static_cast<uint32_t>(square >> 32);
+  return seed % n;
 }
+}  // namespace
+
+namespace tracer {
+uint32_t random(uint32_t n) { return NextRandom(Seed, n); }
 }  // namespace tracer
 
 namespace {
@@ -142,6 +148,175 @@ inline void WritePixel(uint8_t* at, uint32_t v) {
   }
 }
 
+// [SECTION] Lighting step
+
+// The step reflects the light about the point's normal, one plane at a time: the normal's
+// projection on the z-x plane (and on the z-y plane) is made unit length x 64 and turned by the
+// angle from the light's projection to it, which gives the reflected light's projection. The
+// direction whose two projections those are is made unit length; its z component Refr_z (-64..64)
+// says how straight the reflection comes out of the glass at the viewer, and picks the COSNTABLE
+// entry (a cosine to the 20th power: a small, sharp highlight).
+
+constexpr int32_t kNoLength = 0x7FFFFFFF;  // both components of a projection of length 0
+constexpr int32_t kUnlitEntry = 64;        // Refr_z 0: the table's zero
+constexpr int32_t kIntensity16 = 40, kIntensity24 = 220;
+
+// floor(sqrt(v)), digit by digit.
+constexpr uint32_t FloorSqrt(uint32_t v) {
+  uint32_t root = 0;
+  for (uint32_t bit = 1u << 30; bit != 0; bit >>= 2) {
+    if (v >= root + bit) {
+      v -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+  }
+  return root;
+}
+
+struct Projection {
+  int32_t across, z;  // the x (z-x plane) or y (z-y plane) component, and z
+};
+
+// (across, z) with |across|, |z| <= 128 scaled to length 64; the length is taken in 64ths so
+// that short projections keep their direction.
+constexpr Projection UnitProjection(int32_t across, int32_t z) {
+  const int32_t square = across * across + z * z;
+  if (square == 0) return {kNoLength, kNoLength};
+  const int32_t length = static_cast<int32_t>(FloorSqrt(static_cast<uint32_t>(square) << 12));
+  return {across * 4096 / length, z * 4096 / length};
+}
+
+// The normal's projection turned by the angle from the light's projection to it.
+constexpr Projection Reflected(Projection n, int32_t light_across, int32_t light_z) {
+  const int32_t cosine = (n.across * light_across + n.z * light_z) >> 6;  // LightAngle_c, x 64
+  const int32_t sine = (n.across * light_z - n.z * light_across) >> 6;    // LightAngle_s, x 64
+  return {(n.across * cosine + n.z * sine) >> 6, (n.z * cosine - n.across * sine) >> 6};
+}
+
+// Refr_z + 64 for a normal, under the light in L_zx_*, L_zy_*. Every product stays far inside
+// 32 bits: the projections have length 64 at most, their reflections about 65.
+int32_t LitEntry(int32_t nx, int32_t ny, int32_t nz) {
+  const Projection n_zx = UnitProjection(nx, nz), n_zy = UnitProjection(ny, nz);
+  if (n_zx.z == kNoLength || n_zy.z == kNoLength) return kUnlitEntry;
+  const Projection r_zx = Reflected(n_zx, L_zx_x, L_zx_z), r_zy = Reflected(n_zy, L_zy_y, L_zy_z);
+  const int32_t refr_x = r_zx.across * r_zy.z, refr_y = r_zy.across * r_zx.z, refr_z = r_zx.z * r_zy.z;
+  const int32_t square = refr_x * refr_x + refr_y * refr_y + refr_z * refr_z;
+  if (square == 0) return kUnlitEntry;
+  return refr_z * 64 / static_cast<int32_t>(FloorSqrt(static_cast<uint32_t>(square))) + 64;
+}
+
+// The entries of the normals seen lately, in a small direct-mapped cache that stays in the
+// level-1 cache: a frame's beads have a few hundred distinct normals. A slot holds the normal's
+// three bytes above its entry + 1; 0 is an empty slot.
+constexpr int kLitCacheBits = 11;
+uint32_t g_lit_cache[1u << kLitCacheBits];
+int32_t g_lit_light[4];  // the light the cache holds entries for
+
+void PrepareLitCache() {
+  const int32_t light[4] = {L_zx_x, L_zx_z, L_zy_y, L_zy_z};
+  if (std::memcmp(light, g_lit_light, sizeof light) == 0) return;
+  std::memset(g_lit_cache, 0, sizeof g_lit_cache);
+  std::memcpy(g_lit_light, light, sizeof light);
+}
+
+// The three normal bytes of a point, as they lie in memory after the height.
+inline uint32_t NormalKey(const SurfacePoint* point) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t word;
+    std::memcpy(&word, point, sizeof word);
+    return word >> 8;
+  } else {
+    return static_cast<uint8_t>(point->normal_x) | static_cast<uint32_t>(static_cast<uint8_t>(point->normal_y)) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(point->normal_z)) << 16;
+  }
+}
+
+[[gnu::noinline]] int32_t FillLitCache(const SurfacePoint* point, uint32_t* slot) {
+  const int32_t entry = LitEntry(point->normal_x, point->normal_y, point->normal_z);
+  *slot = NormalKey(point) << 8 | static_cast<uint32_t>(entry + 1);
+  return entry;
+}
+
+inline int32_t LitEntryOf(const SurfacePoint* point) {
+  const uint32_t key = NormalKey(point);
+  uint32_t* slot = &g_lit_cache[(key * 0x9E3779B1u) >> (32 - kLitCacheBits)];
+  const uint32_t probe = *slot ^ (key << 8);  // entry + 1 when the slot holds this normal
+  if (probe - 1u < 255u) [[likely]]
+    return static_cast<int32_t>(probe) - 1;
+  return FillLitCache(point, slot);
+}
+
+// add = (COSNTABLE[entry] * I) >> 16 in 32-bit arithmetic, for every entry, once per call.
+struct LightAdds {
+  int32_t add[129];
+  bool bytes;  // every add is 0..255: byte channels take it in one saturating add
+};
+
+void PrepareAdds(LightAdds* adds, const int32_t* table, int32_t intensity) {
+  adds->bytes = true;
+  for (int e = 0; e <= 128; ++e) {
+    adds->add[e] = static_cast<int32_t>(static_cast<uint32_t>(table[e]) * static_cast<uint32_t>(intensity)) >> 16;
+    adds->bytes = adds->bytes && adds->add[e] >= 0 && adds->add[e] <= 255;
+  }
+}
+
+struct ChannelFormat {
+  uint32_t rs, gs, bs, rmask, gmask, bmask;
+};
+
+ChannelFormat CurrentFormat() { return {RShift(), GShift(), BShift(), RBitMask, GBitMask, BBitMask}; }
+
+// A nonzero add goes onto every channel, each kept inside 0..its mask; bits outside the
+// channels become 0. A zero add leaves the pixel as it is.
+template <class Format>
+inline uint32_t AddLight(uint32_t pixel, int32_t add, const Format& f) {
+  if (add == 0) return pixel;
+  const auto channel = [pixel, add](uint32_t shift, uint32_t mask) {
+    const int64_t lit = static_cast<int64_t>((pixel >> shift) & mask) + add;
+    return static_cast<uint32_t>(lit < 0 ? 0 : lit > mask ? mask : lit) << shift;
+  };
+  return channel(f.rs, f.rmask) | channel(f.gs, f.gmask) | channel(f.bs, f.bmask);
+}
+
+// The same for byte channels in the low three bytes and an add of 1..255: the three bytes added
+// at once, each saturating at 255.
+inline uint32_t AddLightToBytes(uint32_t pixel, uint32_t add) {
+  const uint32_t addend = add * 0x010101u;
+  const uint32_t low = (pixel & 0x7F7F7F7Fu) + (addend & 0x7F7F7F7Fu);  // no carry leaves a byte
+  const uint32_t sum = low ^ ((pixel ^ addend) & 0x80808080u);
+  const uint32_t carried = ((pixel & addend) | ((pixel | addend) & ~sum)) & 0x80808080u;
+  return (sum | ((carried >> 7) * 0xFFu)) & 0x00FFFFFFu;
+}
+
+uint32_t Light(uint32_t pixel, const SurfacePoint* point, int32_t intensity) {
+  if (_tracer_cosntable == nullptr) return pixel;
+  PrepareLitCache();
+  const int32_t entry = LitEntryOf(point);
+  const int32_t add =
+      static_cast<int32_t>(static_cast<uint32_t>(_tracer_cosntable[entry]) * static_cast<uint32_t>(intensity)) >> 16;
+  return AddLight(pixel, add, CurrentFormat());
+}
+
+}  // namespace
+
+extern "C" uint32_t light16(uint32_t pixel, const SurfacePoint* point) { return Light(pixel, point, kIntensity16); }
+extern "C" uint32_t light24(uint32_t pixel, const SurfacePoint* point) { return Light(pixel, point, kIntensity24); }
+
+void TracerSetLight(LightDirection towards_light) {
+  const Projection zx = UnitProjection(towards_light.x, towards_light.z);
+  const Projection zy = UnitProjection(towards_light.y, towards_light.z);
+  // A light with no extent in a plane reflects nothing there: the water stays unlit.
+  const bool lit = zx.z != kNoLength && zy.z != kNoLength;
+  L_zx_x = lit ? zx.across : 0;
+  L_zx_z = lit ? zx.z : 0;
+  L_zy_y = lit ? zy.across : 0;
+  L_zy_z = lit ? zy.z : 0;
+}
+
+namespace {
+
 // [SECTION] Refraction pass
 
 // Everything a pass needs, copied out of the module variables into a local value: stores through
@@ -159,14 +334,22 @@ struct Call {
   uint32_t rs, gs, bs, rmask, gmask, bmask, spread_mask;
 };
 
-template <int Bytes, bool kCallLighting>
-void Refract(const Call& shared, TracerLightStep light) {
+enum class Lighting {
+  kOff,
+  kBytes,      // the built-in step on byte channels: one saturating add for all three
+  kChannels,   // the built-in step on any other format
+  kInstalled,  // a step installed in its place, called per pixel
+};
+
+template <int Bytes, Lighting kLighting>
+void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installed) {
   const Call c = shared;
   const int32_t distance = _tracer_distance_to_desktop;
   const bool jitter = _tracer_tracks != 0;
   const SurfacePoint* point = c.points;
   uint8_t* row = c.destination_start;
   int32_t sx = SourceX, sy = SourceY;
+  uint32_t seed = Seed;  // in a register: a global would go through memory for every track point
 
   for (int32_t y = c.top; y < c.bottom_end; ++y) {
     uint8_t* dest = row;
@@ -177,12 +360,22 @@ void Refract(const Call& shared, TracerLightStep light) {
                                                 : Displacement(distance, height, point->normal_z);
       sx = ScaledOffset(t, point->normal_x) + x;
       sy = ScaledOffset(t, point->normal_y) + y;
-      if (height == 1 && jitter) sx += static_cast<int32_t>(tracer::random(3)) - 1;
+      if (height == 1 && jitter) sx += static_cast<int32_t>(NextRandom(seed, 3)) - 1;
       sx = Wrap(sx, c.surface_width);
       sy = Wrap(sy, c.surface_height);
       uint32_t pixel = ReadPixel<Bytes>(c.source + sy * c.pitch + sx * Bytes);
-      if constexpr (kCallLighting) {
-        if (height != 1) pixel = light(pixel, point);
+      if constexpr (kLighting == Lighting::kBytes || kLighting == Lighting::kChannels) {
+        // Most of the water gets no light: the add decides first, the height (tracks stay unlit)
+        // only where there is light to add.
+        const int32_t add = adds->add[LitEntryOf(point)];
+        if (add != 0 && height != 1) [[unlikely]] {
+          if constexpr (kLighting == Lighting::kBytes)
+            pixel = AddLightToBytes(pixel, static_cast<uint32_t>(add));
+          else
+            pixel = AddLight(pixel, add, c);
+        }
+      } else if constexpr (kLighting == Lighting::kInstalled) {
+        if (height != 1) pixel = installed(pixel, point);
       }
       WritePixel<Bytes>(dest, pixel);
     }
@@ -191,19 +384,31 @@ void Refract(const Call& shared, TracerLightStep light) {
   }
   SourceX = sx;
   SourceY = sy;
+  Seed = seed;
 }
 
 template <int Bytes>
 void RefractWithLighting(const Call& call) {
-  TracerLightStep light = Bytes == 2 ? _tracer_light16 : _tracer_light24;
-  const TracerLightStep unlit = Bytes == 2 ? &light16 : &light24;
-  if (_tracer_lighting == 1 && light != unlit)
-    Refract<Bytes, true>(call, light);
-  else
-    Refract<Bytes, false>(call, nullptr);  // no step, or the unlit step that changes nothing
+  const TracerLightStep step = Bytes == 2 ? _tracer_light16 : _tracer_light24;
+  const TracerLightStep builtIn = Bytes == 2 ? &light16 : &light24;
+  if (_tracer_lighting != 1 || step == nullptr) {
+    Refract<Bytes, Lighting::kOff>(call, nullptr, nullptr);
+  } else if (step != builtIn) {
+    Refract<Bytes, Lighting::kInstalled>(call, nullptr, step);
+  } else if (_tracer_cosntable == nullptr) {
+    Refract<Bytes, Lighting::kOff>(call, nullptr, nullptr);  // no table loaded: nothing to light with
+  } else {
+    PrepareLitCache();
+    LightAdds adds;
+    PrepareAdds(&adds, _tracer_cosntable, Bytes == 2 ? kIntensity16 : kIntensity24);
+    if (Bytes > 2 && g_packing == ChannelPacking::kBytes && adds.bytes)
+      Refract<Bytes, Lighting::kBytes>(call, &adds, nullptr);
+    else
+      Refract<Bytes, Lighting::kChannels>(call, &adds, nullptr);
+  }
 }
 
-void trace8(const Call& call) { Refract<1, false>(call, nullptr); }
+void trace8(const Call& call) { Refract<1, Lighting::kOff>(call, nullptr, nullptr); }
 void trace16(const Call& call) { RefractWithLighting<2>(call); }
 void trace24(const Call& call) { RefractWithLighting<3>(call); }
 void trace32(const Call& call) { RefractWithLighting<4>(call); }
@@ -232,7 +437,7 @@ inline uint32_t FilterPerChannel(const Call& c, const uint8_t* at, bool track) {
 }
 
 // Byte channels at bits 0, 8 and 16: every byte gets a 16-bit lane and all lanes are summed at
-// once. Sixteen 8-bit values times 15 stay below 65536, so no lane overflows; the fourth lane is
+// once. Sixteen 8-bit values times 16 stay below 65536, so no lane overflows; the fourth lane is
 // dropped, which clears a 32-bit pixel's top byte.
 #if defined(__SSE2__)
 template <int Bytes>
@@ -250,8 +455,8 @@ inline uint32_t FilterBytes(const Call& c, const uint8_t* at, bool track) {
                                       Widen<Bytes>(at + pitch + Bytes));
   const __m128i sides = _mm_add_epi16(Widen<Bytes>(at - Bytes), Widen<Bytes>(at + Bytes));
   sum = _mm_add_epi16(_mm_add_epi16(sum, sides), _mm_add_epi16(above, below));
-  if (track) sum = _mm_srli_epi16(_mm_mullo_epi16(sum, _mm_set1_epi16(15)), 4);
-  sum = _mm_srli_epi16(sum, 4);
+  // (S * 15) >> 4 >> 4 on a track, S >> 4 elsewhere: both are (S * factor) >> 8, without a branch.
+  sum = _mm_srli_epi16(_mm_mullo_epi16(sum, _mm_set1_epi16(static_cast<int16_t>(16 - track))), 8);
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) & 0x00FFFFFF;
 }
 #else
@@ -470,5 +675,6 @@ void TracerStartUp(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask) {
   _tracer_anti_alias = 1;
   _tracer_lighting = 1;
   _tracer_tracks = 1;
+  TracerSetLight(kLightDirection);
   _tracer_init(red_mask, green_mask, blue_mask);
 }

@@ -23,10 +23,14 @@
 //   time, not re-entrant. `Seed`, the state of the track jitter, runs on across calls.
 //
 // LIGHTING
-//   The lighting step (`_tracer_light16`, `_tracer_light24`) is handed every non-track pixel
-//   while `_tracer_lighting` is exactly 1. The water is unlit: the installed steps return the
-//   pixel unchanged, and the passes skip the call while they are installed. A different step can
-//   be installed; the passes then call it.
+//   The lighting step (`_tracer_light16`, `_tracer_light24`) is handed every drop-body pixel
+//   (height 2 and more) while `_tracer_lighting` is exactly 1. The built-in steps give each bead
+//   a specular highlight: the light (`L_zx_*`, `L_zy_*`, its projections on the z-x and z-y
+//   planes) is reflected about the point's normal, and the closer the reflection comes to the
+//   viewer's axis z, the more light is added to every channel, saturating:
+//     add = (COSNTABLE[Refr_z + 64] * I) >> 16,  I = 40 at 16 bpp, 220 at 24 and 32 bpp.
+//   The passes inline the built-in steps (the result for each normal is kept in a table, filled
+//   as normals turn up); a different step can be installed and the passes then call it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +49,8 @@ extern int32_t _tracer_lighting;
 extern const int32_t* _tracer_cosntable;
 extern TracerLightStep _tracer_light16;
 extern TracerLightStep _tracer_light24;
+// Direction towards the light, projected on the z-x and z-y planes, each unit length x 64.
+extern int32_t L_zx_x, L_zx_z, L_zy_y, L_zy_z;
 
 // Working state of the call in progress (and of the last call afterwards).
 extern int32_t Left, Top, Width, Height, LineDelta;
@@ -62,7 +68,7 @@ void _tracer_init(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);
 void _trace(int32_t left, int32_t top, int32_t right, int32_t bottom, SurfacePoint* points,
             int32_t surface_width, int32_t surface_height, SurfaceDesc* destination, SurfaceDesc* source);
 
-// The unlit lighting steps: return the pixel unchanged.
+// The built-in lighting steps: light16 for 16 bpp (I = 40), light24 for 24 and 32 bpp (I = 220).
 uint32_t light16(uint32_t pixel, const SurfacePoint* point);
 uint32_t light24(uint32_t pixel, const SurfacePoint* point);
 
@@ -76,5 +82,18 @@ uint32_t random(uint32_t n);
 // The 129 entries of the lighting table, (|i - 64| / 64)^20 in 16.16, generated from that rule.
 const int32_t* CosnTable();
 
-// Tracer start-up: table, switches at their values in use, pixel format of the frame surface.
+// The light the water is lit by: up and to the left, in front of the glass, 50 degrees off the
+// glass's axis in both planes (chosen by looking at frames). Directions are in the frame of the
+// points' normals, whose x and y lean towards a bead's crown: this light catches the upper-left
+// rim of every bead of radius 3 and more, a few pixels of it, and leaves the rest of the water,
+// the flat tops included, as it was.
+struct LightDirection {
+  int8_t x, y, z;  // towards the light; y grows downward
+};
+inline constexpr LightDirection kLightDirection{-6, -6, 5};
+// Sets L_zx_* and L_zy_* from a direction (any length; a zero projection leaves that plane unlit).
+void TracerSetLight(LightDirection towards_light);
+
+// Tracer start-up: table, switches at their values in use, the light, the pixel format of the
+// frame surface.
 void TracerStartUp(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);

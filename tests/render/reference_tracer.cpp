@@ -22,7 +22,73 @@ void WritePixel(uint8_t* at, int bytes, uint32_t v) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint32_t light(uint32_t pixel, const SurfacePoint*) { return pixel; }
+// The lighting step: the light reflected about the normal in the z-x and z-y planes, the z of
+// the direction with those two projections looked up in the COSNTABLE.
+int32_t N_zx_x, N_zx_z, N_zy_y, N_zy_z, SquareLen, VectorLen, LightAngle_s_zx, LightAngle_c_zx, LightAngle_s_zy,
+    LightAngle_c_zy, Refr_x, Refr_y, Refr_z;
+int32_t R_zx_x, R_zx_z, R_zy_y, R_zy_z;
+
+int32_t floor_sqrt(int32_t v) {
+  int32_t low = 0, high = 46341;  // high * high > INT32_MAX
+  while (high - low > 1) {
+    const int32_t middle = (low + high) / 2;
+    if (static_cast<int64_t>(middle) * middle <= v) low = middle;
+    else high = middle;
+  }
+  return low;
+}
+
+void unit_projection(int32_t a, int32_t z, int32_t* out_a, int32_t* out_z) {
+  SquareLen = a * a + z * z;
+  if (SquareLen == 0) {
+    *out_a = *out_z = 0x7FFFFFFF;
+    return;
+  }
+  VectorLen = floor_sqrt(SquareLen * 4096);  // in 64ths
+  *out_a = a * 4096 / VectorLen;
+  *out_z = z * 4096 / VectorLen;
+}
+
+uint32_t light(uint32_t pixel, const SurfacePoint* point, int32_t intensity) {
+  if (switches.cosntable == nullptr) return pixel;
+  unit_projection(point->normal_x, point->normal_z, &N_zx_x, &N_zx_z);
+  unit_projection(point->normal_y, point->normal_z, &N_zy_y, &N_zy_z);
+  if (N_zx_x == 0x7FFFFFFF || N_zy_y == 0x7FFFFFFF) {
+    Refr_z = 0;
+  } else {
+    LightAngle_c_zx = (N_zx_x * switches.L_zx_x + N_zx_z * switches.L_zx_z) >> 6;
+    LightAngle_s_zx = (N_zx_x * switches.L_zx_z - N_zx_z * switches.L_zx_x) >> 6;
+    LightAngle_c_zy = (N_zy_y * switches.L_zy_y + N_zy_z * switches.L_zy_z) >> 6;
+    LightAngle_s_zy = (N_zy_y * switches.L_zy_z - N_zy_z * switches.L_zy_y) >> 6;
+    R_zx_x = (N_zx_x * LightAngle_c_zx + N_zx_z * LightAngle_s_zx) >> 6;
+    R_zx_z = (N_zx_z * LightAngle_c_zx - N_zx_x * LightAngle_s_zx) >> 6;
+    R_zy_y = (N_zy_y * LightAngle_c_zy + N_zy_z * LightAngle_s_zy) >> 6;
+    R_zy_z = (N_zy_z * LightAngle_c_zy - N_zy_y * LightAngle_s_zy) >> 6;
+    Refr_x = R_zx_x * R_zy_z;
+    Refr_y = R_zy_y * R_zx_z;
+    Refr_z = R_zx_z * R_zy_z;
+    SquareLen = Refr_x * Refr_x + Refr_y * Refr_y + Refr_z * Refr_z;
+    if (SquareLen == 0) {
+      Refr_z = 0;
+    } else {
+      VectorLen = floor_sqrt(SquareLen);
+      Refr_z = Refr_z * 64 / VectorLen;
+    }
+  }
+  const int32_t add =
+      static_cast<int32_t>(static_cast<uint32_t>(switches.cosntable[Refr_z + 64]) * static_cast<uint32_t>(intensity)) >> 16;
+  if (add == 0) return pixel;
+  const uint32_t shifts[3] = {RBitShift, GBitShift, BBitShift};
+  const uint32_t masks[3] = {RBitMask, GBitMask, BBitMask};
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    int64_t c = static_cast<int64_t>((pixel >> shifts[k]) & masks[k]) + add;
+    if (c > masks[k]) c = masks[k];
+    if (c < 0) c = 0;
+    out |= static_cast<uint32_t>(c) << shifts[k];
+  }
+  return out;
+}
 
 int32_t WrapInto(int32_t v, int32_t size) {
   if (v < 0) return (size - 1) + (v % size);
@@ -48,7 +114,7 @@ void refract(SurfacePoint* points, int32_t surface_width, int32_t surface_height
         SourceX = WrapInto(SourceX, surface_width);
         SourceY = WrapInto(SourceY, surface_height);
         uint32_t pixel = ReadPixel(SourceLFB + SourceY * SurfacePitch + SourceX * bytes, bytes);
-        if (bytes > 1 && switches.lighting == 1 && h != 1) pixel = light(pixel, point);
+        if (bytes > 1 && switches.lighting == 1 && h != 1) pixel = light(pixel, point, bytes == 2 ? 40 : 220);
         WritePixel(dest, bytes, pixel);
       }
       dest += bytes;

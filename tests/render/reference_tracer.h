@@ -14,6 +14,8 @@ struct Switches {
   int32_t anti_alias = 1;
   int32_t tracks = 1;
   int32_t lighting = 1;
+  const int32_t* cosntable = nullptr;      // the lighting step's table; lighting needs one
+  int32_t L_zx_x = 0, L_zx_z = 0, L_zy_y = 0, L_zy_z = 0;  // the light, projected, unit x 64
 };
 
 void tracer_init(uint32_t red_mask, uint32_t green_mask, uint32_t blue_mask);

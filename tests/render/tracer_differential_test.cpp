@@ -1,5 +1,6 @@
 // The production tracer against the plain reference, byte for byte, over random surfaces, surfaces
-// built from real templates, random rectangles, every depth and every switch combination.
+// built from real templates, random rectangles, every depth, every switch combination and many
+// directions of the light.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -31,6 +32,7 @@ struct Scenario {
   Wetting wetting;
   int anti_alias;
   int tracks;
+  int lighting;
 };
 
 std::vector<SurfacePoint> RandomPoints(int w, int h, std::mt19937& rng) {
@@ -84,8 +86,14 @@ TEST_P(TracerAgainstReference, ByteIdentical) {
     TracerStartUp(s.format.red, s.format.green, s.format.blue);
     _tracer_anti_alias = s.anti_alias;
     _tracer_tracks = s.tracks;
+    _tracer_lighting = s.lighting;
+    if (round > 0) {  // the light in use first, then any direction, straight on and edge-on included
+      std::uniform_int_distribution<int> component(-128, 127);
+      TracerSetLight({static_cast<int8_t>(component(rng)), static_cast<int8_t>(component(rng) / (round % 3 + 1)),
+                      static_cast<int8_t>(round == 3 ? 0 : component(rng))});
+    }
     reference::tracer_init(s.format.red, s.format.green, s.format.blue);
-    reference::switches = reference::Switches{8, s.anti_alias, s.tracks, 1};
+    reference::switches = reference::Switches{8, s.anti_alias, s.tracks, s.lighting, CosnTable(), L_zx_x, L_zx_z, L_zy_y, L_zy_z};
     Seed = reference::Seed = static_cast<uint32_t>(rng());
 
     for (int call = 0; call < 25; ++call) {
@@ -110,7 +118,8 @@ std::vector<Scenario> AllScenarios() {
   for (const PixelFormat& f : kAllFormats)
     for (Wetting wetting : {Wetting::kRandomPoints, Wetting::kTemplates})
       for (int anti_alias : {1, 0})
-        for (int tracks : {1, 0}) all.push_back(Scenario{f, wetting, anti_alias, tracks});
+        for (int tracks : {1, 0})
+          for (int lighting : {1, 0}) all.push_back(Scenario{f, wetting, anti_alias, tracks, lighting});
   return all;
 }
 
@@ -118,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(AllDepthsAndSwitches, TracerAgainstReference, ::testing
                          [](const auto& info) {
                            const Scenario& s = info.param;
                            char name[96];
-                           std::snprintf(name, sizeof name, "bpp%d_r%X_%s_aa%d_tracks%d", s.format.bpp, s.format.red,
-                                         s.wetting == Wetting::kTemplates ? "templates" : "random", s.anti_alias,
-                                         s.tracks);
+                           std::snprintf(name, sizeof name, "bpp%d_r%X_%s_aa%d_tracks%d_lit%d", s.format.bpp,
+                                         s.format.red, s.wetting == Wetting::kTemplates ? "templates" : "random",
+                                         s.anti_alias, s.tracks, s.lighting);
                            return std::string(name);
                          });
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "render/drawer.h"
 #include "tests/render/pixel_test_buffer.h"
 
 namespace {
@@ -18,11 +19,13 @@ class Tracer : public ::testing::TestWithParam<PixelFormat> {
     TracerStartUp(f.red, f.green, f.blue);
     _tracer_anti_alias = 0;  // the track pass only touches height-1 points
     _tracer_tracks = 0;
+    _tracer_lighting = 0;    // refraction alone; the lighting step has tests of its own
     source.FillDistinct(0x1234);
     destination.FillDistinct(0xBEEF);
   }
   void TearDown() override {
     TracerStartUp(0xFF0000, 0xFF00, 0xFF);
+    TracerSetLight(kLightDirection);
     _tracer_light16 = light16;
     _tracer_light24 = light24;
   }
@@ -151,6 +154,7 @@ TEST_P(Filtering, UniformNeighbourhoods) {
   TracerStartUp(c.format.red, c.format.green, c.format.blue);
   _tracer_anti_alias = c.anti_alias;
   _tracer_tracks = 0;
+  _tracer_lighting = 0;
   TestBuffer source(kW, kH, c.format.bpp), destination(kW, kH, c.format.bpp);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) source.Set(x, y, c.pixel), destination.Set(x, y, c.pixel);
@@ -188,6 +192,89 @@ INSTANTIATE_TEST_SUITE_P(
         // the track pass alone: tracks darken to 15/16, other points are untouched
         FilterCase{k565, 31u << 11, 1, 0, 29u << 11}, FilterCase{k565, 31u << 11, 4, 0, 31u << 11},
         FilterCase{kX888, 0xFF3F3F3F, 1, 0, 0x003B3B3B}, FilterCase{kX888, 0xFF3F3F3F, 4, 0, 0xFF3F3F3F}));
+
+// The built-in lighting step on one point, where the light and the normal give known numbers:
+// a light straight on the glass reflects straight back off a flat point (Refr_z 64, the table's
+// 1.0, add = I) and edge-on off a point tilted 45 degrees (Refr_z 0, add 0).
+struct LitCase {
+  const char* what;
+  PixelFormat format;
+  LightDirection light;
+  SurfacePoint point;
+  uint32_t pixel, expected;
+};
+
+class LightingStep : public ::testing::TestWithParam<LitCase> {};
+
+TEST_P(LightingStep, AddsTheTableEntryTimesTheIntensityToEveryChannel) {
+  const LitCase c = GetParam();
+  TracerStartUp(c.format.red, c.format.green, c.format.blue);
+  TracerSetLight(c.light);
+  _tracer_anti_alias = 0;
+  std::vector<SurfacePoint> points{c.point};
+  TestBuffer source(1, 1, c.format.bpp), destination(1, 1, c.format.bpp);
+  source.Set(0, 0, c.pixel);
+  SurfaceDesc d = destination.Desc(), s = source.Desc();
+  _trace(0, 0, 0, 0, points.data(), 1, 1, &d, &s);
+  EXPECT_EQ(destination.Get(0, 0), c.expected) << c.what;
+  TracerStartUp(0xFF0000, 0xFF00, 0xFF);
+}
+
+constexpr LightDirection kStraightOn{0, 0, 1};
+constexpr SurfacePoint kFlat{4, 0, 0, 64};
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownNormals, LightingStep,
+    ::testing::Values(
+        LitCase{"16 bpp: +40 saturates the 5-bit channels", {16, 0xF800, 0x07E0, 0x001F}, kStraightOn, kFlat, 0x0000,
+                31u << 11 | 40u << 5 | 31u},
+        LitCase{"24 bpp: +220, blue saturates", {24, 0xFF0000, 0xFF00, 0xFF}, kStraightOn, kFlat, 0x102030, 0xECFCFF},
+        LitCase{"32 bpp: +220, the byte outside the channels becomes 0", kX888, kStraightOn, kFlat, 0xAB102030,
+                0x00ECFCFF},
+        LitCase{"channels in the top bytes", kBGRX, kStraightOn, kFlat, 0x102030AB, 0xECFCFF00},
+        LitCase{"tilted 45 degrees: reflected edge-on, unchanged", kX888, kStraightOn, SurfacePoint{4, 45, 0, 45},
+                0xAB102030, 0xAB102030},
+        LitCase{"no light at all (every projection 0): unchanged", kX888, LightDirection{0, 0, 0}, kFlat, 0xAB102030,
+                0xAB102030},
+        LitCase{"a normal with no z-x projection: unchanged", kX888, kStraightOn, SurfacePoint{4, 0, 64, 0},
+                0xAB102030, 0xAB102030},
+        LitCase{"the light in use leaves flat water alone", kX888, kLightDirection, kFlat, 0xAB102030, 0xAB102030}));
+
+// Under the light in use, every bead of radius 3 and more gets a small bright highlight on its
+// upper-left rim; no pixel gets darker.
+TEST(Lighting, EveryBeadGetsASmallHighlightAtItsUpperLeft) {
+  constexpr int kSize = 32, kCentre = 16;
+  constexpr uint32_t kGrey = 0x404040;
+  for (int radius = 3; radius <= 10; ++radius) {
+    Drawer drawer(kSize, kSize, 10);
+    int32_t l, t, r, b;
+    drawer.PlaceTemplate(kCentre, kCentre, radius, 0, kDropTemplates, &l, &t, &r, &b);
+    TestBuffer source(kSize, kSize, 32), lit(kSize, kSize, 32), unlit(kSize, kSize, 32);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) source.Set(x, y, kGrey), lit.Set(x, y, kGrey), unlit.Set(x, y, kGrey);
+    for (auto [buffer, lighting] : {std::pair{&lit, 1}, std::pair{&unlit, 0}}) {
+      TracerStartUp(0xFF0000, 0xFF00, 0xFF);
+      _tracer_lighting = lighting;
+      SurfaceDesc d = buffer->Desc(), s = source.Desc();
+      _trace(0, 0, kSize - 1, kSize - 1, drawer.surface().points(), kSize, kSize, &d, &s);
+    }
+    int body = 0, bodyX = 0, bodyY = 0, bright = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        if (drawer.HeightAt(x, y) >= 2) ++body, bodyX += x, bodyY += y;
+        const int gain = static_cast<int>(lit.Get(x, y) & 0xFF) - static_cast<int>(unlit.Get(x, y) & 0xFF);
+        EXPECT_GE(gain, 0) << radius;
+        if (gain < 64) continue;
+        ++bright, sumX += x, sumY += y;
+      }
+    EXPECT_GE(bright, 1) << "radius " << radius;
+    EXPECT_LE(bright * 4, body) << "radius " << radius << ": at most a quarter of the bead";
+    // The highlight's centre lies up and to the left of the bead's.
+    EXPECT_LT(sumX * body, bodyX * bright) << "radius " << radius;
+    EXPECT_LT(sumY * body, bodyY * bright) << "radius " << radius;
+  }
+  TracerStartUp(0xFF0000, 0xFF00, 0xFF);
+}
 
 TEST(TracerRandom, StateSequenceFromZero) {
   Seed = 0;

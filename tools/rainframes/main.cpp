@@ -3,12 +3,13 @@
 //   rainframes [--width N] [--height N] [--seconds S] [--shots S,S,...] [--fps N]
 //              [--density N] [--wind-force N] [--wind-direction DEG] [--min-radius N]
 //              [--radius-spread N] [--speed N] [--gradual] [--seed N]
-//              [--picture FILE] [--params FILE] [--out DIR] [--crop X,Y,W,H]
+//              [--picture FILE] [--params FILE] [--out DIR] [--crop X,Y,W,H] [--unlit]
 //              [--bolt] [--bolt-seed N] [--bolt-x X] [--bolt-color 0xBBGGRR]
 //
 // Runs the real drop system, drawer and tracer on a simulated clock at --fps frames per
 // second and writes DIR/frame_<ms>.png at every time in --shots (seconds; default: every
-// second up to --seconds). --crop writes only that part of each frame, for close-ups.
+// second up to --seconds). --crop writes only that part of each frame, for close-ups. --unlit
+// turns the tracer's lighting step off, for comparing frames of the same moment.
 // --bolt draws a lightning bolt over every shot, grown from its own seed (--bolt-seed), from
 // column --bolt-x (default: drawn from the seed) down to the bottom, in --bolt-color (white).
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "render/tracer.h"
 #include "tools/rainframes/bolt_overlay.h"
 #include "tools/rainframes/rain_scene.h"
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
   Crop crop;
   bool bolt = false;
   BoltOptions boltOptions;
+  bool unlit = false;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
       else if (arg == "--bolt-seed") boltOptions.seed = static_cast<uint32_t>(std::stoul(value()));
       else if (arg == "--bolt-x") boltOptions.startX = std::stoi(value());
       else if (arg == "--bolt-color") boltOptions.color = static_cast<int32_t>(std::stoul(value(), nullptr, 0));
+      else if (arg == "--unlit") unlit = true;
       else if (arg == "--seed") options.seed = static_cast<uint32_t>(std::stoul(value()));
       else if (arg == "--picture") picturePath = value();
       else if (arg == "--params") paramsPath = value();
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
   try {
     LoadDropParameters(paramsPath);
     RainScene scene(options, LoadPicture(picturePath, options.width, options.height));
+    if (unlit) _tracer_lighting = 0;
     std::filesystem::create_directories(out);
     const uint32_t frameMs = 1000 / fps;
     for (const double shot : shots) {
