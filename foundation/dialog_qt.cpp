@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,12 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include "foundation/resources.h"
 
 namespace Ui {
 
@@ -159,7 +164,18 @@ void SetItemText(QWidget* control, const std::string& text) {
   if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(value);
   else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(value);
   else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(value);
+  else if (auto* view = qobject_cast<QPlainTextEdit*>(control)) view->setPlainText(value);
   else if (control) control->setWindowTitle(value);
+}
+
+bool AskYesNo(QWidget* owner, const std::string& text, const std::string& caption, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Error     ? QMessageBox::Critical
+                  : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                 : QMessageBox::Question,
+                  QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No, owner);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
@@ -179,6 +195,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialog, DialogProcedure procedu
     : QDialog(parent), template_(dialog), procedure_(procedure), role_(role),
       font_(QApplication::font()), units_(BaseUnitsOf(font_)) {
   if (role_ == Role::Child) setWindowFlags(Qt::Widget);
+  else setWindowTitle(QString::fromUtf8(dialog.caption.data(), qsizetype(dialog.caption.size())));
   setFont(font_);
   setFixedSize(TemplateSize());
 }
@@ -231,10 +248,11 @@ void DialogWindow::CreateControl(const ControlTemplate& control, QWidget*& previ
   const uint16_t id = control.id;
   QWidget* widget = nullptr;
   switch (control.kind) {
-    case ControlKind::Label: {
+    case ControlKind::Label:
+    case ControlKind::WrappedLabel: {
       auto* label = new QLabel(text, this);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setWordWrap(false);
+      label->setWordWrap(control.kind == ControlKind::WrappedLabel);
       widget = label;
       break;
     }
@@ -298,6 +316,38 @@ void DialogWindow::CreateControl(const ControlTemplate& control, QWidget*& previ
       connect(list, &QListWidget::currentRowChanged, this,
               [this, id, list] { SendCommand(id, LBN_SELCHANGE, list); });
       widget = list;
+      break;
+    }
+    case ControlKind::Icon:
+    case ControlKind::Bitmap: {
+      auto* picture = new QLabel(this);
+      const std::string key = text.toStdString();
+      const Resources::Entry* entry = control.kind == ControlKind::Icon ? Resources::Find("icons", key)
+                                                                        : Resources::FindBitmap(key);
+      QPixmap pixmap;
+      if (entry) pixmap.loadFromData(entry->bytes, uint(entry->size));
+      if (!pixmap.isNull()) {
+        picture->setPixmap(pixmap.scaled(rect.Width(), rect.Height(), Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation));
+      }
+      picture->setAlignment(control.kind == ControlKind::Icon ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+      widget = picture;
+      break;
+    }
+    case ControlKind::TextView: {
+      auto* view = new QPlainTextEdit(text, this);
+      view->setReadOnly(true);
+      view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+      view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      widget = view;
+      break;
+    }
+    case ControlKind::EtchedLine: {
+      auto* line = new QFrame(this);
+      line->setFrameShape(QFrame::HLine);
+      line->setFrameShadow(QFrame::Sunken);
+      rect.bottom = rect.top + 2;
+      widget = line;
       break;
     }
   }

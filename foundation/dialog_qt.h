@@ -10,7 +10,7 @@
 //                     GetItem (by control id), GetItemRect (in the dialog's client coordinates)
 //   DialogImpl<T>     the one live T; its static procedure finds it
 //   control helpers   IsChecked, SetChecked, Enable, GetItemInt, SetItemText
-//   MessageBox        a modal message box with an icon, owned by a window
+//   MessageBox        a modal message box with an icon, owned by a window; AskYesNo asks
 //
 // Dialog units become pixels from the dialog font's average character size (dialog_template.h).
 // The font is the desktop's user-interface font, not the one a template names: the dialogs then
@@ -148,6 +148,9 @@ uint32_t GetItemInt(QWidget* control, bool* ok);
 void SetItemText(QWidget* control, const std::string& text);
 
 enum class MessageIcon { Error, Warning, Information };
+// Modal; true when the user answers Yes (Escape and the close box answer No).
+bool AskYesNo(QWidget* owner, const std::string& text, const std::string& caption,
+              MessageIcon icon = MessageIcon::Warning);
 // Modal; returns when the user closes the box.
 void MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                 MessageIcon icon = MessageIcon::Error);

@@ -26,6 +26,7 @@ namespace Ui {
 
 enum class ControlKind {
   Label,          // static text, left aligned
+  WrappedLabel,   // static text, left aligned, its lines broken between words to fit the width
   Placeholder,    // an empty static rectangle that a trackbar or custom control fills
   GroupBox,
   PushButton,
@@ -36,6 +37,10 @@ enum class ControlKind {
   UpDown,         // arrows that step the number in the edit before it (its buddy)
   DropDownList,   // a combo box whose list only drops down; the height is the open list's
   ListBox,        // one selection, notifies, not sorted
+  Icon,           // an icon resource (the text is its key), kept square and centred
+  Bitmap,         // a bitmap resource (the text is its key), scaled into the rectangle
+  TextView,       // many lines of read-only text with a vertical scroll bar and a border
+  EtchedLine,     // a sunken horizontal line
 };
 
 inline constexpr uint16_t kNoId = 0xFFFF;  // labels and group boxes that nobody looks up

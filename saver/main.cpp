@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "foundation/errors.h"
+#include "installer/installation.h"
 #include "platform/command_line.h"
 #include "platform/random.h"
 #include "saver/display_sdl.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   Random::SeedFromTime();
   // The resources module records itself when the program is linked with it.
   Application::SetCommandLine(Application::BuildCommandLine(argc, argv));
+  Installer::SetStringBase(1200);
   try {
     PluvoScreenSaver saver;
     saver.Run();

@@ -27,6 +27,7 @@
 #include "sound/drop_system_sound.h"
 #include "sound/lightning_sound_manager.h"
 #include "sound/sound_system.h"
+#include "uninstall/uninstall_dialogs_qt.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ int32_t PluvoScreenSaver::Run() {
       NotInThisBuild("the settings dialog");
       return 0;
     case UninstallMode:
-      NotInThisBuild("uninstalling");
+      Uninstall::RunUninstallMode();
       return 0;
     case KillMode:
-      NotInThisBuild("the removal step of uninstalling");
+      Uninstall::RunKillMode(parser.GetVictimPath());
       return 0;
   }
   return 0;

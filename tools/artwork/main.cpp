@@ -1,8 +1,10 @@
 // artwork — writes the screen saver's title picture and icons.
 //
 // Usage: artwork RESOURCE_FOLDER [FONT.ttf]
-//   RESOURCE_FOLDER   resources/pluvo-screen-saver; writes bitmaps/104.bmp, icons/100.png and
-//                     the tab icons icons/120.png, 122, 124, 132 and 146
+//   RESOURCE_FOLDER   resources/pluvo-screen-saver; writes bitmaps/104.bmp, icons/100.png,
+//                     the tab icons icons/120.png, 122, 124, 132 and 146, and the icon of the
+//                     uninstall question, icons/103.png; and for the installer beside it
+//                     (../pluvo) bitmaps/102.bmp and the installed icon file rcdata/113.png
 //   FONT.ttf          the bold sans-serif face the title is set in; by default DejaVu Sans Bold
 //                     from the system's fonts
 // The files are committed; run this again after changing a picture.
@@ -45,6 +47,13 @@ int main(int argc, char** argv) {
   for (const int id : Artwork::kTabIconIds)
     ok = ok && Artwork::WritePng(Artwork::TabIcon(id), (folder / "icons" / (std::to_string(id) + ".png")).c_str());
   ok = ok && Artwork::WritePng(Artwork::ProgramIcon(128), (folder / "icons" / "100.png").c_str());
+  ok = ok && Artwork::WritePng(Artwork::ProgramIcon(32), (folder / "icons" / "103.png").c_str());
+
+  const std::filesystem::path installer = folder.parent_path() / "pluvo";
+  std::filesystem::create_directories(installer / "bitmaps");
+  std::filesystem::create_directories(installer / "rcdata");
+  ok = ok && WriteFile(installer / "bitmaps" / "102.bmp", Artwork::EncodeRle8Bitmap(Artwork::WizardPicture()));
+  ok = ok && Artwork::WritePng(Artwork::ProgramIcon(128), (installer / "rcdata" / "113.png").c_str());
   if (!ok) {
     std::fprintf(stderr, "Cannot write into %s\n", argv[1]);
     return 1;
