@@ -84,10 +84,14 @@ int32_t g_displacement[kTabledHeights][256];
 int32_t g_displacement_distance = 0;
 bool g_displacement_valid = false;
 
+// (distance - height) * 4096 / nz with two's-complement wrap-around throughout: the subtraction
+// and the product in unsigned arithmetic, and -2^31 / -1, the one quotient that does not fit,
+// wrapping to -2^31 like the rest.
 int32_t Displacement(int32_t distance, uint32_t height, int8_t nz) {
   if (nz == 0) return 0x7FFFFFFF;
-  const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(distance - static_cast<int32_t>(height)) * 4096u);
-  return d / nz;
+  const uint32_t d = (static_cast<uint32_t>(distance) - height) * 4096u;
+  if (nz == -1) return static_cast<int32_t>(0u - d);
+  return static_cast<int32_t>(d) / nz;
 }
 
 void PrepareDisplacementTable() {
@@ -571,18 +575,8 @@ void track32(const Call& call) { Darken<4>(call); }
 
 // [SECTION] Entry points and start-up
 
-uint32_t LowestSetBit(uint32_t mask) {
-  if (mask == 0) return 0;
-  uint32_t shift = 0;
-  while (((mask >> shift) & 1u) == 0) ++shift;
-  return shift;
-}
+uint32_t LowestSetBit(uint32_t mask) { return mask == 0 ? 0 : static_cast<uint32_t>(std::countr_zero(mask)); }
 
-uint32_t BitWidth(uint32_t mask) {
-  uint32_t width = 0;
-  while (mask >> width) ++width;
-  return width;
-}
 
 ChannelPacking ChoosePacking() {
   const uint32_t rs = RShift(), gs = GShift(), bs = BShift();
@@ -595,7 +589,8 @@ ChannelPacking ChoosePacking() {
   struct Lane {
     uint32_t shift, width;
   };
-  Lane lanes[3] = {{rs, BitWidth(RBitMask)}, {gs + 16, BitWidth(GBitMask)}, {bs, BitWidth(BBitMask)}};
+  const auto width = [](uint32_t mask) { return static_cast<uint32_t>(std::bit_width(mask)); };
+  Lane lanes[3] = {{rs, width(RBitMask)}, {gs + 16, width(GBitMask)}, {bs, width(BBitMask)}};
   if (RBitMask == 0 || GBitMask == 0 || BBitMask == 0) return ChannelPacking::kNone;
   if (rs + lanes[0].width > 16 || gs + lanes[1].width > 16 || bs + lanes[2].width > 16) return ChannelPacking::kNone;
   for (const Lane& a : lanes) {

@@ -105,9 +105,13 @@ void refract(SurfacePoint* points, int32_t surface_width, int32_t surface_height
     for (int32_t column = 0; column < Width; ++column) {
       const uint8_t h = point->height;
       if (h != 0) {
-        const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(switches.distance_to_desktop - h) * 4096u);
+        // Wrap-around arithmetic: the subtraction and product unsigned, -2^31 / -1 giving -2^31.
+        const int32_t d = static_cast<int32_t>((static_cast<uint32_t>(switches.distance_to_desktop) - h) * 4096u);
         const int32_t nz = point->normal_z;
-        const int32_t t = nz == 0 ? 0x7FFFFFFF : d / nz;
+        int32_t t;
+        if (nz == 0) t = 0x7FFFFFFF;
+        else if (nz == -1) t = static_cast<int32_t>(0u - static_cast<uint32_t>(d));
+        else t = d / nz;
         SourceX = (static_cast<int32_t>(static_cast<uint32_t>(t) * static_cast<uint32_t>(int32_t{point->normal_x})) >> 12) + Left;
         SourceY = (static_cast<int32_t>(static_cast<uint32_t>(t) * static_cast<uint32_t>(int32_t{point->normal_y})) >> 12) + Top;
         if (h == 1 && switches.tracks != 0) SourceX += static_cast<int32_t>(random(3)) - 1;

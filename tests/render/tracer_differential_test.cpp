@@ -23,6 +23,7 @@ constexpr PixelFormat kAllFormats[] = {
     {24, 0x0000FF, 0x00FF00, 0xFF0000},
     {32, 0xFF0000, 0x00FF00, 0x0000FF},
     {32, 0x0000FF00, 0x00FF0000, 0xFF000000},
+    {32, 0xFFFFFFFF, 0x80000001, 0x80000000},  // masks a display never has: a result all the same
 };
 
 enum class Wetting { kRandomPoints, kTemplates };

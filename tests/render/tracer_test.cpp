@@ -1,7 +1,10 @@
 #include "render/tracer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "render/drawer.h"
@@ -79,6 +82,31 @@ TEST_P(Tracer, RefractsEachPointFromWhereItsNormalPoints) {
         if (x == c.x && y == c.y) continue;
         ASSERT_EQ(destination.Get(x, y), destination.Mix(x, y, 0xBEEF)) << c.what;
       }
+  }
+}
+
+// Depths near the int32 limits: every step wraps around as 32-bit arithmetic does, where it
+// once divided -2^31 by -1 or overflowed the subtraction.
+TEST_P(Tracer, ExtremeDepthsWrapAround) {
+  struct Case {
+    const char* what;
+    int32_t distance;
+    SurfacePoint point;
+    int sourceX, sourceY;
+  };
+  const Case cases[] = {
+      {"(distance - h) * 4096 = -2^31, over nz -1", (1 << 19) + 3, {3, 1, 0, -1}, 2, 2},
+      {"the same for a height the table does not hold", (1 << 19) + 20, {20, 0, 1, -1}, 3, 5},
+      {"distance - h wraps below -2^31", INT32_MIN, {2, 64, 0, 64}, 1, 2},
+      {"the same for a tall point", INT32_MIN + 5, {20, 32, -64, 64}, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    _tracer_distance_to_desktop = c.distance;
+    std::fill(points.begin(), points.end(), SurfacePoint{});
+    At(3, 2) = c.point;
+    TraceAll();
+    EXPECT_EQ(destination.Get(3, 2), source.Get(c.sourceX, c.sourceY)) << c.what;
   }
 }
 
@@ -299,6 +327,25 @@ TEST(TracerInit, ShiftsAndMasksPerChannel) {
     EXPECT_EQ(GBitMask, c.gmask);
     EXPECT_EQ(BBitMask, c.bmask);
   }
+}
+
+// Any 32-bit mask gets a result; a mask with its top bit set once made the start-up loop for ever.
+TEST(TracerInit, MasksWithTheTopBitSet) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        _tracer_init(0xFFFFFFFF, 0x80000001, 0x80000000);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  if (HasFailure()) return;
+  _tracer_init(0xFFFFFFFF, 0x80000001, 0x80000000);
+  EXPECT_EQ(BitShifts, 31u);
+  EXPECT_EQ(RBitMask, 0xFFFFFFFFu);
+  EXPECT_EQ(GBitMask, 0x80000001u);
+  EXPECT_EQ(BBitMask, 1u);
+  TracerStartUp(0xFF0000, 0xFF00, 0xFF);
 }
 
 TEST(TracerStartUp, SetsTheSwitchesInUseAndTheTable) {
