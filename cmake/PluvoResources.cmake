@@ -1,19 +1,24 @@
 # PluvoResources.cmake — compiles a program's resources into it.
 #
-# pluvo_add_resources(<target> <folder>)
+# pluvo_add_resources(<target> <folder> [EXTRA <kind>/<key>.<ext>=<file> ...])
 #   Builds the static library <target> holding every file under <folder> (absolute, or relative
 #   to resources/): strings.txt as the string table, and each file <kind>/<key>.<ext> as a
 #   resource of that kind (rcdata, bitmaps, icons, ...) found by <key>, the file name without
-#   its extension. The bytes are embedded with the assembler's .incbin, so a file of any size
+#   its extension. EXTRA adds files from elsewhere (build outputs) under the names given; the
+#   library is rebuilt when they change, and whoever makes them must come first.
+#   The bytes are embedded with the assembler's .incbin, so a file of any size
 #   costs no conversion. Files added to the folder are picked up at the next build; a changed
 #   file is embedded again.
 #   Linking <target> records its module as the program's resources before main() runs
 #   (Resources::SetInstance, foundation/resources.h). Link one resource library per program.
 #
 # The two programs' libraries are defined below: pluvo_saver_resources and
-# pluvo_installer_resources.
+# pluvo_installer_resources (the installer's texts, documents and pictures). The installer
+# program itself links pluvo_installer_package_resources (installer/CMakeLists.txt), which adds
+# the built saver and launcher.
 
 function(pluvo_add_resources target folder)
+  cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
   if(NOT IS_ABSOLUTE "${folder}")
     set(folder "${PROJECT_SOURCE_DIR}/resources/${folder}")
   endif()
@@ -24,6 +29,15 @@ function(pluvo_add_resources target folder)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
   list(SORT files)
   list(REMOVE_ITEM files README.md)
+  list(TRANSFORM files PREPEND "${folder}/" OUTPUT_VARIABLE embedded)
+  foreach(extra IN LISTS ARG_EXTRA)
+    string(REPLACE "=" ";" extra "${extra}")
+    list(GET extra 0 relative)
+    list(GET extra 1 path)
+    list(APPEND files "${relative}")
+    set(extra_path_${relative} "${path}")
+    list(APPEND embedded "${path}")
+  endforeach()
 
   set(asm "")
   set(externs "")
@@ -33,6 +47,9 @@ function(pluvo_add_resources target folder)
   set(index 0)
   foreach(relative IN LISTS files)
     set(path "${folder}/${relative}")
+    if(DEFINED extra_path_${relative})
+      set(path "${extra_path_${relative}}")
+    endif()
     if(relative MATCHES "[\"\\\\\n]")
       message(FATAL_ERROR "pluvo_add_resources: ${path}: quotes, backslashes and line breaks "
                           "cannot stand in a resource file name")
@@ -108,7 +125,6 @@ extern \"C\" const Resources::Module* pluvo_resources_${ident}() { return &kModu
   file(WRITE "${generated}.new" "${source}")
   file(COPY_FILE "${generated}.new" "${generated}" ONLY_IF_DIFFERENT)
 
-  list(TRANSFORM files PREPEND "${folder}/" OUTPUT_VARIABLE embedded)
   set_source_files_properties("${generated}" PROPERTIES OBJECT_DEPENDS "${embedded}")
   add_library(${target} STATIC "${generated}")
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
