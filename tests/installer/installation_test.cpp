@@ -13,7 +13,7 @@
 #include "foundation/resources.h"
 #include "installer/desktop_entry_xdg.h"
 #include "installer/installation.h"
-#include "tests/support/temporary_home.h"
+#include "tests/support/desktop_home.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class Installation : public testing::Test {
     return "<no error>";
   }
 
-  TemporaryHome home_{"a home"};  // a blank in every path
+  DesktopHome home_{"a home"};  // a blank in every path
 };
 
 TEST_F(Installation, PlacesFollowTheScope) {

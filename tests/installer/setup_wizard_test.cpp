@@ -18,7 +18,7 @@
 #include "installer/installation.h"
 #include "installer/setup_wizard_qt.h"
 #include "tests/foundation/modal_script.h"
-#include "tests/support/temporary_home.h"
+#include "tests/support/desktop_home.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ class SetupWizard : public testing::Test {
     return tree;
   }
 
-  TemporaryHome home_{"wizard home"};
+  DesktopHome home_{"wizard home"};
 };
 
 const std::vector<std::string> kProgramFolderFiles = {

@@ -8,7 +8,7 @@
 
 #include "launcher/uninstall_launcher.h"
 #include "platform/registry_store.h"
-#include "tests/support/temporary_home.h"
+#include "tests/support/desktop_home.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ class LauncherTest : public testing::Test {
     return ReadWholeFile(program + ".log");
   }
 
-  TemporaryHome home_;
+  DesktopHome home_;
 };
 
 TEST_F(LauncherTest, StartsTheUsersCommandBeforeTheMachines) {

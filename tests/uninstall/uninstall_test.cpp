@@ -16,7 +16,7 @@
 #include "foundation/resources.h"
 #include "installer/installation.h"
 #include "platform/named_objects.h"
-#include "tests/support/temporary_home.h"
+#include "tests/support/desktop_home.h"
 #include "uninstall/uninstall_dialogs_qt.h"
 #include "uninstall/uninstall_mode.h"
 
@@ -110,7 +110,7 @@ class Uninstalling : public testing::Test {
     return lines;
   }
 
-  TemporaryHome home_{"the home"};
+  DesktopHome home_{"the home"};
 };
 
 class UninstallingInScope : public Uninstalling, public testing::WithParamInterface<Scope> {};

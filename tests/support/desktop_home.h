@@ -1,6 +1,6 @@
-// temporary_home.h — a whole desktop account in a temporary folder, for installing into.
+// desktop_home.h — a whole desktop account in a temporary folder, for installing into.
 //
-//   TemporaryHome home;            // HOME, XDG_* and TMPDIR point into a new folder
+//   DesktopHome home;            // HOME, XDG_* and TMPDIR point into a new folder
 //   home.Path("x")                 a path below it
 //   home.Opened(n)                 what the stand-in xdg-open was asked to open, in order,
 //                                  once n requests have come (or after 10 s)
@@ -24,11 +24,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class TemporaryHome {
+class DesktopHome {
  public:
   // `nameSuffix`: a folder of that name inside the temporary one holds everything (a name with
   // blanks puts blanks into every installed path).
-  explicit TemporaryHome(const std::string& nameSuffix = "") {
+  explicit DesktopHome(const std::string& nameSuffix = "") {
     std::string pattern = (std::filesystem::temp_directory_path() / ("pluvo-home-XXXXXX")).string();
     base_ = mkdtemp(pattern.data());
     root_ = nameSuffix.empty() ? base_ : base_ / nameSuffix;
@@ -51,7 +51,7 @@ class TemporaryHome {
     Set("PATH", Path("fakebin") + ":" + (path ? path : "/usr/bin:/bin"));
   }
 
-  ~TemporaryHome() {
+  ~DesktopHome() {
     for (const auto& [name, value] : saved_) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
@@ -60,8 +60,8 @@ class TemporaryHome {
     std::filesystem::remove_all(base_, ignored);
   }
 
-  TemporaryHome(const TemporaryHome&) = delete;
-  TemporaryHome& operator=(const TemporaryHome&) = delete;
+  DesktopHome(const DesktopHome&) = delete;
+  DesktopHome& operator=(const DesktopHome&) = delete;
 
   std::string Path(const std::string& relative = "") const {
     return relative.empty() ? root_.string() : (root_ / relative).string();
