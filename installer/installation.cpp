@@ -88,6 +88,14 @@ std::string StemOf(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// xscreensaver-settings finds a program's description by the file name of the command's first
+// word as written, quotes and all: the path is quoted only when the shell needs it to be.
+std::string XScreenSaverWord(const std::string& path) {
+  const bool plain = path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_+-=.,:/@%") == std::string::npos;
+  return plain && !path.empty() ? path : ShellQuote(path);
+}
+
 }  // namespace
 
 Error::Error() : BasicError(GetString(kRegistryError)) {}
@@ -280,7 +288,7 @@ void SetDefaultScreenSaver() {
     if (stat(settingsPath.c_str(), &status) == 0) mode = status.st_mode & 07777;
   }
   Platform::WriteFileAtomically(
-      settingsPath, SelectXScreenSaverProgram(settings, GetString(kProductName), ShellQuote(saver) + " /s"), mode);
+      settingsPath, SelectXScreenSaverProgram(settings, GetString(kProductName), XScreenSaverWord(saver) + " /s"), mode);
 
   // The hosts that list screen savers as desktop entries (xfce4-screensaver, mate-screensaver).
   const std::string entryPath = GetScreenSaverEntryPath();
