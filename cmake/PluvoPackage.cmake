@@ -9,8 +9,10 @@
 #   <prefix>/share/applications/pluvo-screen-saver-settings.desktop
 #                                                             the settings dialog in the menu
 #   <prefix>/share/icons/hicolor/128x128/apps/pluvo-screen-saver.png
-#   <prefix>/share/Pluvo Screen Saver/                        the program folder: the launcher, the
-#                                                             documents and the icon that exist
+#   <prefix>/share/Pluvo Screen Saver/                        the program folder: the documents, the
+#                                                             icon, and a link to the launcher
+#   <prefix>/libexec/pluvo-screen-saver/Uninstall             the launcher (a program has no place
+#                                                             in share/)
 #   <prefix>/share/doc/pluvo-screen-saver/                    copyright and changelog, as Debian asks
 #
 # The `package` preset (prefix /usr) builds the saver in Release and `cpack --preset package`
@@ -64,8 +66,13 @@ foreach(document "107.txt=License.txt" "111.txt=ReadMe.txt" "103.txt=History.txt
             RENAME "${name}")
   endif()
 endforeach()
+# The launcher is a program: it lives in libexec, and the program folder holds a link to it.
 if(TARGET Uninstall)
-  install(TARGETS Uninstall RUNTIME DESTINATION "${PLUVO_PROGRAM_FOLDER}")
+  set(pluvo_libexec "${CMAKE_INSTALL_LIBEXECDIR}/${PLUVO_PACKAGE_NAME}")
+  install(TARGETS Uninstall RUNTIME DESTINATION "${pluvo_libexec}")
+  file(RELATIVE_PATH pluvo_launcher_from_folder "/${PLUVO_PROGRAM_FOLDER}" "/${pluvo_libexec}/Uninstall")
+  file(CREATE_LINK "${pluvo_launcher_from_folder}" "${pluvo_package_work}/Uninstall" SYMBOLIC)
+  install(FILES "${pluvo_package_work}/Uninstall" DESTINATION "${PLUVO_PROGRAM_FOLDER}")
 endif()
 
 # Debian's documents: the copyright file carries the licence agreement when there is one.

@@ -54,11 +54,16 @@ required=(
   "-	./usr/share/applications/pluvo-screen-saver-settings.desktop"
   "-	./usr/share/icons/hicolor/128x128/apps/pluvo-screen-saver.png"
   "-	./usr/share/Pluvo Screen Saver/Screen Saver Icon.png"
+  "-	./usr/share/Pluvo Screen Saver/License.txt"
+  "-	./usr/share/Pluvo Screen Saver/ReadMe.txt"
+  "-	./usr/share/Pluvo Screen Saver/History.txt"
+  "l	./usr/share/Pluvo Screen Saver/Uninstall -> ../../libexec/pluvo-screen-saver/Uninstall"
+  "-	./usr/libexec/pluvo-screen-saver/Uninstall"
   "-	./usr/share/doc/pluvo-screen-saver/copyright"
   "-	./usr/share/doc/pluvo-screen-saver/changelog.gz"
 )
-# The program folder also takes the launcher and the documents once they are built.
-optional_pattern='^\./usr/share/Pluvo Screen Saver/(License\.txt|ReadMe\.txt|History\.txt|Uninstall|Veltrane\.url)$|^\./usr/share/man/man1/pluvo-screen-saver\.1\.gz$'
+# A manual page and the internet shortcut may join them.
+optional_pattern='^\./usr/share/Pluvo Screen Saver/Veltrane\.url$|^\./usr/share/man/man1/pluvo-screen-saver\.1\.gz$'
 listed=$(awk -F'\t' '$1 != "d" { print $1 "\t" $4 }' "$scratch/entries")
 for entry in "${required[@]}"; do
   grep -qxF -e "$entry" <<< "$listed" || fail "missing from the package: $entry"
@@ -73,7 +78,7 @@ while IFS=$'\t' read -r type mode owner name; do
   case "$type:$name" in
     d:*) [ "$mode" = drwxr-xr-x ] || fail "folder $name has mode $mode" ;;
     l:*) ;;
-    -:./usr/bin/*|"-:./usr/share/Pluvo Screen Saver/Uninstall") [ "$mode" = -rwxr-xr-x ] || fail "$name has mode $mode" ;;
+    -:./usr/bin/*|-:./usr/libexec/pluvo-screen-saver/*) [ "$mode" = -rwxr-xr-x ] || fail "$name has mode $mode" ;;
     *) [ "$mode" = -rw-r--r-- ] || fail "$name has mode $mode" ;;
   esac
 done < "$scratch/entries"
@@ -84,6 +89,7 @@ dpkg -x "$deb" "$root"
 saver="$root/usr/bin/pluvo-screen-saver"
 [ "$(readlink -f "$root/usr/libexec/xscreensaver/pluvo-screen-saver")" = "$(readlink -f "$saver")" ] ||
   fail "the XScreenSaver link does not reach the saver"
+[ -x "$root/usr/share/Pluvo Screen Saver/Uninstall" ] || fail "the launcher's link in the program folder leads nowhere"
 file -b "$saver" | grep -q 'ELF.*executable.*stripped' || fail "the saver is not a stripped executable: $(file -b "$saver")"
 ldd "$saver" | grep -q 'not found' && fail "the saver misses libraries: $(ldd "$saver" | grep 'not found')"
 # The packaged program starts: a preview for no window ends at once with 0.
