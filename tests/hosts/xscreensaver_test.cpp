@@ -1,6 +1,6 @@
 // The saver under XScreenSaver 6, as a user meets it: the daemon and its settings program run
 // for real on an X server of the test's own, as a user of their own (XScreenSaver refuses
-// root), in a temporary home where the installation module made the per-user installation.
+// root), in a temporary home where the user installed the package with `pluvo`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "foundation/configuration.h"
-#include "installer/installation.h"
 #include "options/screen_saver_options_storage.h"
 #include "tests/support/xvfb_fixture.h"
 
@@ -49,10 +48,9 @@ std::vector<std::string> ProcessWords(pid_t pid, const char* what) {
   return words;
 }
 
-// Running processes of `uid` whose program is the saver under test.
-std::vector<pid_t> SaverProcesses(uid_t uid) {
+// Running processes of `uid` whose program is `saver`.
+std::vector<pid_t> SaverProcesses(uid_t uid, const std::string& saver) {
   std::vector<pid_t> found;
-  const std::string saver = EndToEnd::BinaryPath("pluvo-screen-saver");
   std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
   while (dirent* entry = readdir(proc.get())) {
     const pid_t pid = std::atoi(entry->d_name);
@@ -106,8 +104,12 @@ class XScreenSaverHost : public testing::Test {
     ChooseUser();
     desktop_ = EndToEnd::MakeImage(kWidth, kHeight, Desktop);
     EndToEnd::SetRootPicture(*server_, desktop_);
-    InstallForTheUser();
+    for (const std::string& variable : home_.Environment(*server_)) {  // where the test reads the configuration
+      const size_t equals = variable.find('=');
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
     GiveTheHomeToTheUser();
+    InstallWithPluvo();
     ASSERT_EQ(RunAsUser({EndToEnd::BinaryPath("write_configuration"), "--no-sound", "--no-lightning",
                          "--density", "50"}),
               0);
@@ -144,22 +146,31 @@ class XScreenSaverHost : public testing::Test {
     return EndToEnd::Run(AsUser(argv), home_.Environment(*server_), 60000, standardError);
   }
 
-  // The per-user installation the installer makes: the program file in ~/.local/bin (here a
-  // link to the one built) and the screen-saver setting (~/.xscreensaver, the desktop entry).
-  void InstallForTheUser() {
-    for (const std::string& variable : home_.Environment(*server_)) {
-      const size_t equals = variable.find('=');
-      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
-    }
-    Installer::SetScope(Installer::Scope::User);
-    Installer::SetStringBase(1200);
-    Installer::CreateSystemDirectory();
-    ASSERT_EQ(symlink(EndToEnd::BinaryPath("pluvo-screen-saver").c_str(),
-                      Installer::GetScreenSaverPath().c_str()),
-              0);
-    Installer::SetDefaultScreenSaver();
-    ASSERT_NE(ReadFile(home_.File(".xscreensaver")).find(Installer::GetScreenSaverPath()), std::string::npos);
+  // The user installs the package with `pluvo`, answering each page with its default button
+  // (Next, Yes, Next, Finish): the saver goes to ~/.local/bin and becomes XScreenSaver's one
+  // display mode.
+  void InstallWithPluvo() {
+    std::vector<std::string> environment = home_.Environment(*server_);
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    ChildProcess pluvo(AsUser({EndToEnd::BinaryPath("pluvo")}), environment);
+    const std::vector<std::string> pressReturn = {
+        "/bin/sh", "-c",
+        "w=$(xdotool search --onlyvisible --name 'Pluvo Screen Saver Installation|License Agreement' | tail -1)"
+        " && xdotool windowfocus --sync \"$w\" key Return"};
+    EXPECT_TRUE(EndToEnd::WaitFor(
+        [&] {
+          if (!pluvo.Running()) return true;
+          EndToEnd::Run(pressReturn, home_.Environment(*server_), 10000);
+          return false;
+        },
+        180000, 1500))
+        << "the installer did not finish";
+    ASSERT_EQ(pluvo.Wait(10000), 0) << pluvo.StandardError();
+    ASSERT_NE(ReadFile(home_.File(".xscreensaver")).find(InstalledSaver()), std::string::npos)
+        << ReadFile(home_.File(".xscreensaver"));
   }
+
+  std::string InstalledSaver() const { return home_.File(".local/bin/pluvo-screen-saver"); }
 
   void GiveTheHomeToTheUser() {
     if (wrap_.empty()) return;
@@ -185,7 +196,7 @@ class XScreenSaverHost : public testing::Test {
     EXPECT_TRUE(forked) << daemon_->StandardError();
     if (!forked) return -1;
     const pid_t saver = std::stoi(pid);
-    EXPECT_EQ(SaverProcesses(uid_), std::vector<pid_t>{saver});
+    EXPECT_EQ(SaverProcesses(uid_, InstalledSaver()), std::vector<pid_t>{saver});
     std::string given;
     for (const std::string& variable : ProcessWords(saver, "environ")) {
       if (variable.rfind("XSCREENSAVER_WINDOW=", 0) == 0) given = variable.substr(20);
@@ -198,7 +209,7 @@ class XScreenSaverHost : public testing::Test {
   // status 0, nothing reported, no process left.
   void Deactivate(pid_t saver) {
     ASSERT_EQ(RunAsUser({"/usr/bin/xscreensaver-command", "-deactivate"}), 0);
-    EXPECT_TRUE(EndToEnd::WaitFor([&] { return SaverProcesses(uid_).empty(); }, 30000, 100))
+    EXPECT_TRUE(EndToEnd::WaitFor([&] { return SaverProcesses(uid_, InstalledSaver()).empty(); }, 30000, 100))
         << "the saver is still running";
     const std::string child = "child pid " + std::to_string(saver) + " ";
     std::string log;
@@ -342,7 +353,7 @@ TEST_F(XScreenSaverHost, SettingsListsTheSaverWithItsDescriptionAndPreviewsItLiv
   // Closing the settings ends the preview with its window.
   settings.Signal(SIGTERM);
   settings.Wait(20000);
-  EXPECT_TRUE(EndToEnd::WaitFor([&] { return SaverProcesses(uid_).empty(); }, 30000, 100))
+  EXPECT_TRUE(EndToEnd::WaitFor([&] { return SaverProcesses(uid_, InstalledSaver()).empty(); }, 30000, 100))
       << "the preview outlived the settings";
 }
 
