@@ -57,6 +57,7 @@ class UpDown final : public QWidget {
     if (buddy_) buddy_->setText(QString::number(position_));
   }
   int32_t Pos() const { return position_; }
+  QLineEdit* buddy() const { return buddy_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -87,6 +88,20 @@ class UpDown final : public QWidget {
 };
 
 UpDown* AsUpDown(QWidget* control) { return dynamic_cast<UpDown*>(control); }
+
+}  // namespace
+
+int TextWidth(const QLabel& label) {
+  QString shown = label.text();
+  if (label.buddy() || shown.contains('&')) {
+    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    shown.remove('&');
+    shown.replace(QChar(1), QChar('&'));
+  }
+  return label.fontMetrics().horizontalAdvance(shown);
+}
+
+namespace {
 
 }  // namespace
 
@@ -215,9 +230,35 @@ QSize DialogWindow::TemplateSize() const {
 
 void DialogWindow::Initialise() {
   QWidget* previous = nullptr;
-  for (const ControlTemplate& control : template_.controls) CreateControl(control, previous);
+  QLabel* waitingForBuddy = nullptr;
+  for (const ControlTemplate& control : template_.controls) {
+    QWidget* before = previous;
+    CreateControl(control, previous);
+    // A label's mnemonic moves the focus to the control that follows it; a label after
+    // up-down arrows names the edit they belong to.
+    if (waitingForBuddy) waitingForBuddy->setBuddy(previous);
+    waitingForBuddy = nullptr;
+    auto* label = qobject_cast<QLabel*>(previous);
+    if (!label || !label->text().contains('&')) continue;
+    if (auto* arrows = dynamic_cast<UpDown*>(before); arrows && arrows->buddy()) {
+      label->setBuddy(arrows->buddy());
+    } else {
+      waitingForBuddy = label;
+    }
+  }
   Send(WM_SETFONT, reinterpret_cast<WParam>(&font_), 1);
-  Send(WM_INITDIALOG);
+  // TRUE from WM_INITDIALOG: the first control that takes the focus with Tab gets it;
+  // FALSE: the procedure has placed the focus itself.
+  if (Send(WM_INITDIALOG) != 0) {
+    for (QObject* child : children()) {
+      auto* control = qobject_cast<QWidget*>(child);
+      if (control && control->property(kControlId).isValid() && control->isEnabled() &&
+          (control->focusPolicy() & Qt::TabFocus)) {
+        control->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
 }
 
 intptr_t DialogWindow::Send(uint32_t message, WParam wparam, LParam lparam) {
@@ -289,18 +330,11 @@ void DialogWindow::CreateControl(const ControlTemplate& control, QWidget*& previ
       widget = edit;
       break;
     }
-    case ControlKind::UpDown: {
-      auto* buddy = qobject_cast<QLineEdit*>(previous);
-      widget = new UpDown(this, buddy);
-      if (buddy) {
-        // Aligned to the buddy's right edge; the buddy gives up the room.
-        QRect edit = buddy->geometry();
-        edit.setWidth(std::max(edit.width() - rect.Width(), 1));
-        buddy->setGeometry(edit);
-        rect = {edit.right() + 1, edit.top(), edit.right() + 1 + rect.Width(), edit.bottom() + 1};
-      }
+    case ControlKind::UpDown:
+      // The arrows keep their own place right of the edit: the edit keeps the whole width of
+      // its table entry, which the desktop's font needs for two digits.
+      widget = new UpDown(this, qobject_cast<QLineEdit*>(previous));
       break;
-    }
     case ControlKind::DropDownList: {
       auto* combo = new QComboBox(this);
       combo->setMaxVisibleItems(std::max(1, rect.Height() / std::max(1, units_.y)));
@@ -350,6 +384,13 @@ void DialogWindow::CreateControl(const ControlTemplate& control, QWidget*& previ
       widget = line;
       break;
     }
+  }
+  // Texts keep their whole width: the desktop's font may be wider than the one the table was
+  // laid out for.
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    rect.right = rect.left + std::max(rect.Width(), TextWidth(*label));
+  } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+    rect.right = rect.left + std::max(rect.Width(), widget->sizeHint().width());
   }
   SetDlgCtrlId(widget, id);
   widget->setGeometry(ToQRect(rect));

@@ -27,6 +27,7 @@
 #include "foundation/window_messages.h"
 
 class QAbstractButton;
+class QLabel;
 
 namespace Ui {
 
@@ -68,6 +69,9 @@ class DialogWindow : public QDialog {
   BaseUnits units_;
   bool destroyed_ = false;
 };
+
+// The width of a label's text as shown (mnemonic marks taken out).
+int TextWidth(const QLabel& label);
 
 // The base units of a font (its average character width and line height in pixels).
 BaseUnits BaseUnitsOf(const QFont& font);

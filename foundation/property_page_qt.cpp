@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -138,9 +139,14 @@ class PropertySheetWindow final : public QDialog {
       const Rect size = MapDialogRect(units, 0, 0, page.dialog->width, page.dialog->height);
       pageSize = pageSize.expandedTo(QSize(size.Width(), size.Height()));
     }
+    // Every tab shows in full; a page sits centred under them.
+    tabs_->setUsesScrollButtons(false);
     for (const PageDescription& page : pages_) {
       auto* container = new QWidget;
-      container->setFixedSize(pageSize);
+      container->setMinimumSize(pageSize);
+      auto* centre = new QHBoxLayout(container);
+      centre->setContentsMargins(0, 0, 0, 0);
+      centre->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
       tabs_->addTab(container, IconResource(page.icon),
                     QString::fromUtf8(page.dialog->caption.data(), qsizetype(page.dialog->caption.size())));
     }
@@ -177,8 +183,9 @@ class PropertySheetWindow final : public QDialog {
   void ShowPage(int index) {
     if (index < 0 || size_t(index) >= pages_.size() || windows_[size_t(index)]) return;
     const PageDescription& page = pages_[size_t(index)];
-    auto* window = new DialogWindow(*page.dialog, page.procedure, tabs_->widget(index),
-                                    DialogWindow::Role::Child);
+    QWidget* container = tabs_->widget(index);
+    auto* window = new DialogWindow(*page.dialog, page.procedure, container, DialogWindow::Role::Child);
+    container->layout()->addWidget(window);
     windows_[size_t(index)] = window;
     window->Initialise();
     window->show();
@@ -219,6 +226,8 @@ intptr_t PropertySheet(const PropertySheetHeader& header) {
 // [SECTION] Drag list
 
 namespace {
+
+const QString kInsertMarkName = QStringLiteral("pluvoInsertMark");
 
 class InsertMark final : public QWidget {
  public:
@@ -312,12 +321,15 @@ int LBItemFromPt(QListWidget* list, Point screenPoint, bool autoScroll) {
 }
 
 void DrawInsert(QWidget* page, QListWidget* list, int index) {
-  auto* mark = page->findChild<InsertMark*>(QString(), Qt::FindDirectChildrenOnly);
+  QWidget* mark = page->findChild<QWidget*>(kInsertMarkName, Qt::FindDirectChildrenOnly);
   if (index < 0 || index >= list->count()) {
     if (mark) mark->hide();
     return;
   }
-  if (!mark) mark = new InsertMark(page);
+  if (!mark) {
+    mark = new InsertMark(page);
+    mark->setObjectName(kInsertMarkName);
+  }
   const QRect item = list->visualItemRect(list->item(index));
   const QPoint top = list->viewport()->mapTo(page, item.topLeft());
   const int h = 8;

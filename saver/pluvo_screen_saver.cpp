@@ -11,6 +11,7 @@
 #include "lightning/lightning_controller.h"
 #include "lightning/lightning_view_sdl.h"
 #include "options/screen_saver_options_storage.h"
+#include "options/settings_dialog_qt.h"
 #include "platform/command_line.h"
 #include "platform/named_objects.h"
 #include "platform/tick_clock.h"
@@ -80,7 +81,8 @@ int32_t PluvoScreenSaver::Run() {
       return 0;
     }
     case SettingsMode:
-      NotInThisBuild("the settings dialog");
+      Configuration::LoadConfiguration();
+      Options::RunSettingsMode(static_cast<uint32_t>(parser.GetParentWindow()));
       return 0;
     case UninstallMode:
       Uninstall::RunUninstallMode();

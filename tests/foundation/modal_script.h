@@ -5,7 +5,8 @@
 //   page->click();                       // opens the box; the script closes it
 //   EXPECT_TRUE(script.Done());
 //
-// A step gets the modal window that is on top and returns false to wait for another one.
+// A step gets the modal window that is on top and returns false to wait for another one. A
+// script still waiting after 20 s closes the modal windows, so a failing test ends.
 #pragma once
 
 #include <deque>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -26,6 +29,7 @@ class ModalScript {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
     timer_.start();
+    clock_.start();
   }
 
   ModalScript& Then(Step step) {
@@ -38,6 +42,10 @@ class ModalScript {
   void Poll() {
     if (steps_.empty()) return;
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal && clock_.elapsed() > 20000) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(0);
+      return;
+    }
     if (!modal || modal == answered_.data()) return;
     if (steps_.front()(modal)) {
       answered_ = modal;
@@ -46,6 +54,7 @@ class ModalScript {
   }
 
   QTimer timer_;
+  QElapsedTimer clock_;
   std::deque<Step> steps_;
   QPointer<QWidget> answered_;
 };

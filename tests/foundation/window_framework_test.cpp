@@ -117,7 +117,7 @@ TEST(Controls, FailedConstructionLeavesNoObject) {
 
 constexpr ControlTemplate kProbeControls[] = {
     {kNoId, ControlKind::Label, "&Name:", 7, 7, 40, 8},
-    {1001, ControlKind::Edit, "", 7, 18, 60, 12},
+    {1001, ControlKind::Edit, "", 7, 18, 48, 12},
     {1002, ControlKind::UpDown, "", 56, 18, 11, 12},
     {1003, ControlKind::PushButton, "&Press", 7, 40, 50, 14},
     {IDOK, ControlKind::DefPushButton, "OK", 60, 40, 50, 14},
@@ -158,7 +158,7 @@ TEST(Dialogs, ModalDialogRunsItsProcedureAndReturnsTheEndValue) {
     const BaseUnits units = dialog.GetHandle()->baseUnits();
     const Rect press = MapDialogRect(units, 7, 40, 50, 14);
     EXPECT_EQ(dialog.GetItemRect(dialog.GetItem(1003)), press);
-    // The up-down took the right end of its edit and steps within its range.
+    // The up-down steps the number in its edit within its range.
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(edit, &up);
     QApplication::sendEvent(edit, &up);
