@@ -101,10 +101,6 @@ int TextWidth(const QLabel& label) {
   return label.fontMetrics().horizontalAdvance(shown);
 }
 
-namespace {
-
-}  // namespace
-
 void SetUpDownRange(QWidget* upDown, int32_t lower, int32_t upper) {
   if (UpDown* arrows = AsUpDown(upDown)) arrows->SetRange(lower, upper);
 }
@@ -387,7 +383,7 @@ void DialogWindow::CreateControl(const ControlTemplate& control, QWidget*& previ
   }
   // Texts keep their whole width: the desktop's font may be wider than the one the table was
   // laid out for.
-  if (auto* label = qobject_cast<QLabel*>(widget)) {
+  if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()) {
     rect.right = rect.left + std::max(rect.Width(), TextWidth(*label));
   } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
     rect.right = rect.left + std::max(rect.Width(), widget->sizeHint().width());

@@ -42,10 +42,6 @@ void SupplyDropParametersFromResources() {
       std::string_view(reinterpret_cast<const char*>(data->bytes), data->size)));
 }
 
-void NotInThisBuild(const char* what) {
-  std::fprintf(stderr, "pluvo-screen-saver: %s is not in this build\n", what);
-}
-
 }  // namespace
 
 ScreenSaverOptionsStorage& SaverOptions() { return *Configuration::GetOptionsStorage(); }
