@@ -1,5 +1,9 @@
 // The picture, swatch and hyperlink controls on real widgets (offscreen).
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -92,6 +96,40 @@ TEST(HyperLink, WithoutAnimationStaysBlue) {
     link->Animate(GetTickCount() + later);
     EXPECT_EQ(link->GetColor(), 0xFF0000);
   }
+}
+
+TEST(HyperLink, ClickOpensTheTargetAsOneArgumentWithoutAShell) {
+  // A stand-in opener first on the PATH records the arguments it gets.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString record = folder.filePath("arguments");
+  const QString opener = folder.filePath("xdg-open");
+  {
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + ".part'\n"
+                  "mv '" + record + ".part' '" + record + "'\n").toUtf8());
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", folder.path().toUtf8() + ":" + path);
+
+  const std::string target =
+      "https://example.org/a b;$(touch '" + folder.filePath("injected").toStdString() + "')";
+  QWidget parent;
+  Options::HyperLinkControlImpl* link = Options::CreateHyperLink(&parent, {0, 0, 200, 20}, "Visit", target, true);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(link->GetHandle(), &press);
+  qputenv("PATH", path);
+
+  QElapsedTimer clock;
+  clock.start();
+  while (!QFile::exists(record) && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  QFile arguments(record);
+  ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+  EXPECT_EQ(arguments.readAll().toStdString(), target + "\n");
+  EXPECT_FALSE(QFile::exists(folder.filePath("injected")));
 }
 
 }  // namespace

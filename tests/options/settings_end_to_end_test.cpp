@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "tests/support/host_window_process.h"
 #include "tests/support/xvfb_fixture.h"
 
 namespace {
@@ -152,6 +156,25 @@ TEST_F(SettingsEndToEnd, EveryPageShowsAndEscapeLeavesTheConfigurationAlone) {
   // Scaled by 2 the sheet is twice as large (a pixel or two of rounding aside).
   EXPECT_GT(normal, 0);
   EXPECT_NEAR(doubled, 2 * normal, 4);
+}
+
+TEST_F(SettingsEndToEnd, WithAWindowGivenTheDialogStaysAboveIt) {
+  EndToEnd::HostWindowProcess owner(home_.Environment(*server_), 300, 200);
+  ASSERT_FALSE(owner.id().empty());
+  const unsigned long ownerId = std::stoul(owner.id(), nullptr, 16);
+  ChildProcess settings({EndToEnd::BinaryPath("pluvo-screen-saver"), "/c:" + std::to_string(ownerId)},
+                        Environment());
+  ASSERT_EQ(Xdotool({"search", "--sync", "--onlyvisible", "--name", kDialogTitle}), 0) << settings.StandardError();
+
+  Display* display = XOpenDisplay(server_->display().c_str());
+  ASSERT_NE(display, nullptr);
+  Window transientFor = 0;
+  XGetTransientForHint(display, Window(std::stoul(WindowId(kDialogTitle))), &transientFor);
+  XCloseDisplay(display);
+  EXPECT_EQ(transientFor, ownerId);
+
+  ASSERT_EQ(Keys(kDialogTitle, {"Return"}), 0);
+  EXPECT_EQ(settings.Wait(kTimeoutMs), 0) << settings.StandardError();
 }
 
 }  // namespace
