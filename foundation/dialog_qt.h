@@ -151,6 +151,12 @@ void Enable(QWidget* control, bool enabled);
 uint32_t GetItemInt(QWidget* control, bool* ok);
 void SetItemText(QWidget* control, const std::string& text);
 
+// The up-down arrows of a template: they step the number in their buddy, the edit created just
+// before them, within their range; the Up and Down keys in the edit step it too.
+void SetUpDownRange(QWidget* upDown, int32_t lower, int32_t upper);
+void SetUpDownPos(QWidget* upDown, int32_t position);
+int32_t GetUpDownPos(QWidget* upDown);
+
 enum class MessageIcon { Error, Warning, Information };
 // Modal; true when the user answers Yes (Escape and the close box answer No).
 bool AskYesNo(QWidget* owner, const std::string& text, const std::string& caption,
@@ -158,15 +164,5 @@ bool AskYesNo(QWidget* owner, const std::string& text, const std::string& captio
 // Modal; returns when the user closes the box.
 void MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                 MessageIcon icon = MessageIcon::Error);
-
-}  // namespace Ui
-
-namespace Ui {
-
-// The up-down arrows of a template: they step the number in their buddy, the edit created just
-// before them, within their range; the Up and Down keys in the edit step it too.
-void SetUpDownRange(QWidget* upDown, int32_t lower, int32_t upper);
-void SetUpDownPos(QWidget* upDown, int32_t position);
-int32_t GetUpDownPos(QWidget* upDown);
 
 }  // namespace Ui

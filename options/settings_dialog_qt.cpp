@@ -1,5 +1,7 @@
 #include "options/settings_dialog_qt.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -54,7 +56,14 @@ bool SettingsDialog::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam 
     case Ui::WM_COMMAND: {
       const uint16_t id = Ui::LowWord(wparam);
       if (id == Ui::IDOK || id == Ui::IDCANCEL) EndDialog(0);
-      if (id == kOptionsButton) ShowOptionsSheet(GetHandle(), platform_);
+      if (id == kOptionsButton) {
+        try {
+          ShowOptionsSheet(GetHandle(), platform_);
+        } catch (...) {
+          error_ = std::current_exception();
+          EndDialog(0);
+        }
+      }
       return true;
     }
     default:
@@ -62,10 +71,15 @@ bool SettingsDialog::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam 
   }
 }
 
+void SettingsDialog::RethrowError() {
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
 void ShowSettingsDialog(QWidget* parent, uintptr_t foreignOwner, SettingsPlatform platform) {
   SettingsDialog dialog(parent, std::move(platform));
   dialog.SetForeignOwner(foreignOwner);
   dialog.DoModal();
+  dialog.RethrowError();
 }
 
 intptr_t ShowOptionsSheet(QWidget* parent, const SettingsPlatform& platform) {

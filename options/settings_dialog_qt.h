@@ -2,7 +2,9 @@
 //
 //   RunSettingsMode(owner)       the settings mode of the saver: a Qt application, then the
 //                                Settings dialog, transient for the X window `owner` (0: none)
-//   ShowSettingsDialog(parent)   the dialog: the title picture, "Options..." and "Close"
+//   ShowSettingsDialog(parent)   the dialog: the title picture, "Options..." and "Close"; an
+//                                error of the sheet (a configuration that cannot be saved)
+//                                ends the dialog and is raised to the caller
 //   ShowOptionsSheet(parent)     the five pages on the current options; OK saves the whole
 //                                configuration to the user scope, Cancel saves nothing
 //
@@ -11,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 #include "foundation/dialog_qt.h"
@@ -28,9 +31,12 @@ class SettingsDialog : public Ui::DialogImpl<SettingsDialog> {
  public:
   SettingsDialog(QWidget* parent, SettingsPlatform platform);
   bool DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lparam) override;
+  // Raises the error that ended the dialog, if one did.
+  void RethrowError();
 
  private:
   SettingsPlatform platform_;
+  std::exception_ptr error_;  // errors do not pass through Qt's event loop
 };
 
 void ShowSettingsDialog(QWidget* parent, uintptr_t foreignOwner = 0,

@@ -679,4 +679,22 @@ TEST_F(OptionsSheetTest, SettingsDialogOpensTheSheetAndCloses) {
   EXPECT_EQ(Stored().GetDensity(), 7);
 }
 
+TEST_F(OptionsSheetTest, AConfigurationThatCannotBeSavedEndsTheDialogWithTheError) {
+  // A file where the key's folder must go: no writer gets past it, whoever runs the test.
+  fs::remove_all(fs::path(home_.path()) / ".config" / "Veltrane");
+  std::ofstream(fs::path(home_.path()) / ".config" / "Veltrane") << "in the way";
+  ModalScript script;
+  script
+      .Then([&](QWidget* dialog) {
+        Later(dialog, [dialog] { Button(dialog, "Options...")->click(); });
+        return true;
+      })
+      .Then([&](QWidget* sheet) {
+        Later(sheet, [sheet] { Button(sheet, "OK")->click(); });
+        return true;
+      });
+  EXPECT_THROW(Options::ShowSettingsDialog(nullptr, 0, TestPlatform()), Configuration::CreateWriteKeyError);
+  EXPECT_TRUE(script.Done());
+}
+
 }  // namespace
