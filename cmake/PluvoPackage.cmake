@@ -16,8 +16,7 @@
 #   <prefix>/share/doc/pluvo-screen-saver/                    copyright and changelog, as Debian asks
 #
 # The `package` preset (prefix /usr) builds the saver in Release and `cpack --preset package`
-# turns this into pluvo-screen-saver_<version>_<arch>.deb. The desktop entries and the
-# description come from resources/pluvo/, the files the installer carries as well.
+# turns this into pluvo-screen-saver_<version>_<arch>.deb.
 
 include(GNUInstallDirs)
 
@@ -35,15 +34,20 @@ file(CREATE_LINK "${pluvo_saver_from_libexec}" "${pluvo_package_work}/pluvo-scre
 install(FILES "${pluvo_package_work}/pluvo-screen-saver"
         DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 
-# Desktop entries: the templates name the saver by its installed path and the icon by its
-# theme name.
+# Desktop entries, naming the saver by its installed path and the icon by its theme name. The
+# hosts' entry is the one the installer writes (write_screensaver_entry); the menu entry for the
+# settings is the package's own.
 set(SAVER "${CMAKE_INSTALL_FULL_BINDIR}/pluvo-screen-saver")
 set(SAVER_EXEC "${SAVER}")
 set(ICON pluvo-screen-saver)
-foreach(entry pluvo-screen-saver pluvo-screen-saver-settings)
-  configure_file("${pluvo_installer_resources}/desktop/${entry}.desktop"
-                 "${pluvo_package_work}/${entry}.desktop" @ONLY)
-endforeach()
+configure_file("${pluvo_installer_resources}/desktop/pluvo-screen-saver-settings.desktop"
+               "${pluvo_package_work}/pluvo-screen-saver-settings.desktop" @ONLY)
+if(TARGET write_screensaver_entry)
+  add_custom_command(OUTPUT "${pluvo_package_work}/pluvo-screen-saver.desktop"
+                     COMMAND write_screensaver_entry "${SAVER}" "${ICON}" "${pluvo_package_work}/pluvo-screen-saver.desktop"
+                     DEPENDS write_screensaver_entry)
+  add_custom_target(pluvo_package_files ALL DEPENDS "${pluvo_package_work}/pluvo-screen-saver.desktop")
+endif()
 install(FILES "${pluvo_package_work}/pluvo-screen-saver.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(FILES "${pluvo_package_work}/pluvo-screen-saver-settings.desktop"

@@ -88,6 +88,7 @@ std::string FormatDesktopEntry(const DesktopEntry& entry) {
   if (!entry.workingDirectory.empty()) out << "Path=" << EscapeString(entry.workingDirectory) << "\n";
   if (!entry.icon.empty()) out << "Icon=" << EscapeString(entry.icon) << "\n";
   if (!entry.categories.empty()) out << "Categories=" << EscapeString(entry.categories) << "\n";
+  if (!entry.onlyShowIn.empty()) out << "OnlyShowIn=" << EscapeString(entry.onlyShowIn) << "\n";
   if (entry.noDisplay) out << "NoDisplay=true\n";
   out << "Terminal=false\n";
   return out.str();

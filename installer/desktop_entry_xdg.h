@@ -26,6 +26,7 @@ struct DesktopEntry {
   std::string workingDirectory;
   std::string icon;
   std::string categories;
+  std::string onlyShowIn;  // desktops whose menus list it, each followed by ';'
   bool noDisplay = false;
 };
 

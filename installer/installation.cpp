@@ -293,15 +293,21 @@ void SetDefaultScreenSaver() {
   // The hosts that list screen savers as desktop entries (xfce4-screensaver, mate-screensaver).
   const std::string entryPath = GetScreenSaverEntryPath();
   MakeFolders(entryPath.substr(0, entryPath.rfind('/')));
+  Platform::WriteFileAtomically(entryPath, FormatDesktopEntry(ScreenSaverEntry(saver, GetIconPath())), 0644);
+}
+
+DesktopEntry ScreenSaverEntry(const std::string& saver, const std::string& icon) {
   DesktopEntry entry;
   entry.name = GetString(kProductName);
   entry.comment = GetString(kDesktopDescription);
   entry.tryExec = saver;
   entry.exec = {saver, "/s"};
-  entry.icon = GetIconPath();
+  entry.icon = icon;
   entry.categories = "Screensaver;";
-  entry.noDisplay = true;
-  Platform::WriteFileAtomically(entryPath, FormatDesktopEntry(entry), 0644);
+  // Listed by the hosts' own menus; no other desktop's menu shows a screen saver as an
+  // application. NoDisplay would hide it from the hosts' menus too.
+  entry.onlyShowIn = "MATE;XFCE;";
+  return entry;
 }
 
 }  // namespace Installer

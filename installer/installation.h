@@ -28,6 +28,7 @@
 #include <string>
 
 #include "foundation/errors.h"
+#include "installer/desktop_entry_xdg.h"
 #include "platform/registry_store.h"
 
 namespace Installer {
@@ -111,6 +112,8 @@ int CreateShellLink(const std::string& description, const std::string& linkPath,
 void CreateProgramIcons();
 void CreateDesktopShortcut();
 void SetDefaultScreenSaver();
+// The entry xfce4-screensaver and mate-screensaver list the saver by (the package ships it too).
+DesktopEntry ScreenSaverEntry(const std::string& saver, const std::string& icon);
 
 // The menu entries in the order they are created (name offsets), and the program-folder files
 // in the order the uninstaller deletes them.

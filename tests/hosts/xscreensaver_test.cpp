@@ -168,6 +168,13 @@ class XScreenSaverHost : public testing::Test {
     ASSERT_EQ(pluvo.Wait(10000), 0) << pluvo.StandardError();
     ASSERT_NE(ReadFile(home_.File(".xscreensaver")).find(InstalledSaver()), std::string::npos)
         << ReadFile(home_.File(".xscreensaver"));
+    // The entry xfce4- and mate-screensaver list it by.
+    std::string verdict;
+    EXPECT_EQ(EndToEnd::Run({"/usr/bin/desktop-file-validate",
+                             home_.File(".local/share/applications/screensavers/pluvo-screen-saver.desktop")},
+                            {"PATH=/usr/bin:/bin"}, 30000, &verdict),
+              0)
+        << verdict;
   }
 
   std::string InstalledSaver() const { return home_.File(".local/bin/pluvo-screen-saver"); }
