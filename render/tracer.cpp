@@ -440,33 +440,10 @@ inline uint32_t FilterPerChannel(const Call& c, const uint8_t* at, bool track) {
   return (FinishChannel(r, track) << c.rs) | (FinishChannel(g, track) << c.gs) | (FinishChannel(b, track) << c.bs);
 }
 
-// Byte channels at bits 0, 8 and 16: every byte gets a 16-bit lane and all lanes are summed at
-// once. Sixteen 8-bit values times 16 stay below 65536, so no lane overflows; the fourth lane is
-// dropped, which clears a 32-bit pixel's top byte.
-#if defined(__SSE2__)
-template <int Bytes>
-inline __m128i Widen(const uint8_t* at) {
-  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(ReadPixel<Bytes>(at))), _mm_setzero_si128());
-}
-
+// Byte channels at bits 0, 8 and 16, without SIMD: lanes 0 and 16 in one register, lane 8 in
+// another.
 template <int Bytes>
 inline uint32_t FilterBytes(const Call& c, const uint8_t* at, bool track) {
-  const int32_t pitch = c.pitch;
-  __m128i sum = _mm_slli_epi16(Widen<Bytes>(at), 3);
-  const __m128i above = _mm_add_epi16(_mm_add_epi16(Widen<Bytes>(at - pitch - Bytes), Widen<Bytes>(at - pitch)),
-                                      Widen<Bytes>(at - pitch + Bytes));
-  const __m128i below = _mm_add_epi16(_mm_add_epi16(Widen<Bytes>(at + pitch - Bytes), Widen<Bytes>(at + pitch)),
-                                      Widen<Bytes>(at + pitch + Bytes));
-  const __m128i sides = _mm_add_epi16(Widen<Bytes>(at - Bytes), Widen<Bytes>(at + Bytes));
-  sum = _mm_add_epi16(_mm_add_epi16(sum, sides), _mm_add_epi16(above, below));
-  // (S * 15) >> 4 >> 4 on a track, S >> 4 elsewhere: both are (S * factor) >> 8, without a branch.
-  sum = _mm_srli_epi16(_mm_mullo_epi16(sum, _mm_set1_epi16(static_cast<int16_t>(16 - track))), 8);
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) & 0x00FFFFFF;
-}
-#else
-template <int Bytes>
-inline uint32_t FilterBytes(const Call& c, const uint8_t* at, bool track) {
-  // Lanes 0 and 16 in one register, lane 8 in another.
   const int32_t pitch = c.pitch;
   const uint32_t centre = ReadPixel<Bytes>(at);
   uint32_t outer = 8 * (centre & 0x00FF00FF);
@@ -480,7 +457,6 @@ inline uint32_t FilterBytes(const Call& c, const uint8_t* at, bool track) {
   return (FinishChannel(outer >> 16, track) << 16) | (FinishChannel(middle, track) << 8) |
          FinishChannel(outer & 0xFFFF, track);
 }
-#endif
 
 // 16-bit pixel spread as (p | p << 16) & mask: three channels apart by at least four free bits.
 inline uint32_t FilterSpread(const Call& c, const uint8_t* at, bool track) {
@@ -528,6 +504,74 @@ void AntiAliasWith(const Call& shared) {
   PointHeight = height;
 }
 
+#if defined(__SSE2__)
+template <int Bytes>
+inline __m128i Widen(const uint8_t* at) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(ReadPixel<Bytes>(at))), _mm_setzero_si128());
+}
+
+// Byte channels at bits 0, 8 and 16 with SSE2: every byte gets a 16-bit lane and all lanes are
+// summed at once. Sixteen 8-bit values times 16 stay below 65536, so no lane overflows; the
+// fourth lane is dropped, which clears a 32-bit pixel's top byte.
+//
+// Along a run of filtered pixels the neighbourhood slides: the sums of the three pixels above
+// and below lose their left column and gain a new right one, the centre is the last right
+// neighbour, and the left neighbour is the result just written (the pass works in place), so a
+// pixel reads three new pixels instead of nine. The rows above and below are not written while
+// a row is filtered, so the values carried along are the ones a fresh read would give.
+template <int Bytes>
+void AntiAliasBytes(const Call& shared) {
+  const Call c = shared;
+  const int32_t pitch = c.pitch;
+  const SurfacePoint* point = c.points;
+  uint8_t* row = c.destination_start;
+  uint8_t height = PointHeight;
+  for (int32_t y = c.top; y < c.bottom_end; ++y) {
+    uint8_t* dest = row;
+    const bool inner_row = y >= 1 && y < c.inner_height;
+    bool sliding = false;  // the vectors hold the previous pixel's neighbourhood
+    __m128i a0{}, a1{}, a2{}, b0{}, b1{}, b2{}, above{}, below{}, left{}, centre{}, right{};
+    for (int32_t x = c.left; x < c.right_end; ++x, ++point, dest += Bytes) {
+      if (point->height == 0) {
+        sliding = false;
+        continue;
+      }
+      height = point->height;
+      if (!inner_row || x < 1 || x >= c.inner_width) {
+        sliding = false;
+        continue;
+      }
+      if (sliding) {
+        const __m128i a3 = Widen<Bytes>(dest - pitch + Bytes), b3 = Widen<Bytes>(dest + pitch + Bytes);
+        above = _mm_add_epi16(_mm_sub_epi16(above, a0), a3);
+        below = _mm_add_epi16(_mm_sub_epi16(below, b0), b3);
+        a0 = a1, a1 = a2, a2 = a3;
+        b0 = b1, b1 = b2, b2 = b3;
+        centre = right;
+        right = Widen<Bytes>(dest + Bytes);
+      } else {
+        a0 = Widen<Bytes>(dest - pitch - Bytes), a1 = Widen<Bytes>(dest - pitch), a2 = Widen<Bytes>(dest - pitch + Bytes);
+        b0 = Widen<Bytes>(dest + pitch - Bytes), b1 = Widen<Bytes>(dest + pitch), b2 = Widen<Bytes>(dest + pitch + Bytes);
+        above = _mm_add_epi16(_mm_add_epi16(a0, a1), a2);
+        below = _mm_add_epi16(_mm_add_epi16(b0, b1), b2);
+        left = Widen<Bytes>(dest - Bytes), centre = Widen<Bytes>(dest), right = Widen<Bytes>(dest + Bytes);
+      }
+      __m128i sum = _mm_add_epi16(_mm_slli_epi16(centre, 3), _mm_add_epi16(left, right));
+      sum = _mm_add_epi16(sum, _mm_add_epi16(above, below));
+      // (S * 15) >> 4 >> 4 on a track, S >> 4 elsewhere: both are (S * factor) >> 8, without a branch.
+      const int16_t factor = static_cast<int16_t>(16 - (height == 1));
+      sum = _mm_srli_epi16(_mm_mullo_epi16(sum, _mm_set1_epi16(factor)), 8);
+      WritePixel<Bytes>(dest, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) & 0x00FFFFFF);
+      left = sum;  // its fourth lane is not the written 0, but it only ever reaches the fourth lane
+      sliding = true;
+    }
+    point += c.line_delta;
+    row += c.pitch;
+  }
+  PointHeight = height;
+}
+#endif
+
 void anti_alias16(const Call& call) {
   if (g_packing == ChannelPacking::kSpread)
     AntiAliasWith<2, ChannelPacking::kSpread>(call);
@@ -538,7 +582,11 @@ void anti_alias16(const Call& call) {
 template <int Bytes>
 void AntiAliasBytesOrNot(const Call& call) {
   if (g_packing == ChannelPacking::kBytes)
+#if defined(__SSE2__)
+    AntiAliasBytes<Bytes>(call);
+#else
     AntiAliasWith<Bytes, ChannelPacking::kBytes>(call);
+#endif
   else
     AntiAliasWith<Bytes, ChannelPacking::kNone>(call);
 }
