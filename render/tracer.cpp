@@ -3,6 +3,7 @@
 // [SECTION] Module state
 // [SECTION] Pixel access
 // [SECTION] Lighting step (light16, light24)
+// [SECTION] Point effects
 // [SECTION] Refraction pass (trace8, trace16, trace24, trace32)
 // [SECTION] Anti-aliasing pass (anti_alias16, anti_alias24, anti_alias32)
 // [SECTION] Track pass (track16, track24, track32)
@@ -10,10 +11,10 @@
 //
 // The passes are written once as templates over the pixel size; the named per-depth passes are
 // their instances. Three things keep the inner loop cheap without changing a single output byte:
-// the division d / nz comes from a table for the heights drops actually have (below 16); the
-// lighting step's table entry for a normal is computed once and kept in a small cache;
-// and the anti-aliasing sums the three channels side by side (16-bit SIMD lanes for byte
-// channels, one register for 5-6-5 and 5-5-5) when the pixel format leaves room for the carries.
+// what a point's height and normal make of it (the source offset, the lighting step's table
+// entry) is worked out once per distinct point and kept in a small cache; and the anti-aliasing
+// sums the three channels side by side (16-bit SIMD lanes for byte channels, one register for
+// 5-6-5 and 5-5-5) when the pixel format leaves room for the carries.
 
 #include "render/tracer.h"
 
@@ -78,12 +79,6 @@ enum class ChannelPacking {
 ChannelPacking g_packing = ChannelPacking::kNone;
 uint32_t g_spread_mask = 0;  // kSpread: where the channels lie in (pixel | pixel << 16)
 
-// d / nz for heights 0..15 and every nz, for the distance it was built for.
-constexpr int kTabledHeights = 16;
-int32_t g_displacement[kTabledHeights][256];
-int32_t g_displacement_distance = 0;
-bool g_displacement_valid = false;
-
 // (distance - height) * 4096 / nz with two's-complement wrap-around throughout: the subtraction
 // and the product in unsigned arithmetic, and -2^31 / -1, the one quotient that does not fit,
 // wrapping to -2^31 like the rest.
@@ -92,16 +87,6 @@ int32_t Displacement(int32_t distance, uint32_t height, int8_t nz) {
   const uint32_t d = (static_cast<uint32_t>(distance) - height) * 4096u;
   if (nz == -1) return static_cast<int32_t>(0u - d);
   return static_cast<int32_t>(d) / nz;
-}
-
-void PrepareDisplacementTable() {
-  if (g_displacement_valid && g_displacement_distance == _tracer_distance_to_desktop) return;
-  for (int h = 0; h < kTabledHeights; ++h)
-    for (int nz = -128; nz < 128; ++nz)
-      g_displacement[h][static_cast<uint8_t>(nz)] =
-          Displacement(_tracer_distance_to_desktop, static_cast<uint32_t>(h), static_cast<int8_t>(nz));
-  g_displacement_distance = _tracer_distance_to_desktop;
-  g_displacement_valid = true;
 }
 
 inline int32_t Wrap(int32_t v, int32_t size) {
@@ -253,8 +238,10 @@ inline int32_t LitEntryOf(const SurfacePoint* point) {
 }
 
 // add = (COSNTABLE[entry] * I) >> 16 in 32-bit arithmetic, for every entry, once per call.
+constexpr int32_t kTrackEntry = 129;  // tracks are never lit: its add is 0
+
 struct LightAdds {
-  int32_t add[129];
+  int32_t add[130];
   bool bytes;  // every add is 0..255: byte channels take it in one saturating add
 };
 
@@ -264,6 +251,7 @@ void PrepareAdds(LightAdds* adds, const int32_t* table, int32_t intensity) {
     adds->add[e] = static_cast<int32_t>(static_cast<uint32_t>(table[e]) * static_cast<uint32_t>(intensity)) >> 16;
     adds->bytes = adds->bytes && adds->add[e] >= 0 && adds->add[e] <= 255;
   }
+  adds->add[kTrackEntry] = 0;
 }
 
 struct ChannelFormat {
@@ -321,6 +309,55 @@ void TracerSetLight(LightDirection towards_light) {
 
 namespace {
 
+// [SECTION] Point effects
+
+// What a point's four bytes make of it, for the distance and light in use: the source offset
+// (dx, dy) and the lighting step's table entry. A frame has a few hundred distinct points (a
+// height and a normal), so they are worked out once and kept in a direct-mapped cache: a slot
+// holds the point's four bytes and the three values packed, dx in bits 0-10 and dy in bits 11-21
+// (both signed), the entry in bits 22-29. Offsets that do not fit 11 bits (nz near 0) are worked
+// out every time. A dry point is never asked for, so a slot of zeros is empty.
+struct Effect {
+  int32_t dx, dy, entry;
+};
+
+struct EffectSlot {
+  uint32_t word, packed;
+};
+
+constexpr int kEffectBits = 11;
+EffectSlot g_effects[1u << kEffectBits];
+int32_t g_effects_for[5];  // the distance and the light the slots were worked out for
+
+void PrepareEffects() {
+  PrepareLitCache();
+  const int32_t key[5] = {_tracer_distance_to_desktop, L_zx_x, L_zx_z, L_zy_y, L_zy_z};
+  if (std::memcmp(key, g_effects_for, sizeof key) == 0) return;
+  std::memset(g_effects, 0, sizeof g_effects);
+  std::memcpy(g_effects_for, key, sizeof key);
+}
+
+[[gnu::noinline]] Effect WorkOutEffect(const SurfacePoint* point, uint32_t word, EffectSlot* slot) {
+  const int32_t t = Displacement(_tracer_distance_to_desktop, point->height, point->normal_z);
+  const Effect e{ScaledOffset(t, point->normal_x), ScaledOffset(t, point->normal_y),
+                 point->height == 1 ? kTrackEntry : LitEntryOf(point)};
+  const auto fits = [](int32_t v) { return v >= -1024 && v <= 1023; };
+  if (fits(e.dx) && fits(e.dy))
+    *slot = {word, (static_cast<uint32_t>(e.dx) & 0x7FF) | (static_cast<uint32_t>(e.dy) & 0x7FF) << 11 |
+                       static_cast<uint32_t>(e.entry) << 22};
+  return e;
+}
+
+inline Effect EffectOf(const SurfacePoint* point, uint32_t word) {
+  EffectSlot* slot = &g_effects[(word * 0x9E3779B1u) >> (32 - kEffectBits)];
+  if (slot->word == word) [[likely]] {
+    const uint32_t packed = slot->packed;
+    return {static_cast<int32_t>(packed << 21) >> 21, static_cast<int32_t>(packed << 10) >> 21,
+            static_cast<int32_t>(packed >> 22)};
+  }
+  return WorkOutEffect(point, word, slot);
+}
+
 // [SECTION] Refraction pass
 
 // Everything a pass needs, copied out of the module variables into a local value: stores through
@@ -348,7 +385,6 @@ enum class Lighting {
 template <int Bytes, Lighting kLighting>
 void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installed) {
   const Call c = shared;
-  const int32_t distance = _tracer_distance_to_desktop;
   const bool jitter = _tracer_tracks != 0;
   const SurfacePoint* point = c.points;
   uint8_t* row = c.destination_start;
@@ -358,21 +394,20 @@ void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installe
   for (int32_t y = c.top; y < c.bottom_end; ++y) {
     uint8_t* dest = row;
     for (int32_t x = c.left; x < c.right_end; ++x, ++point, dest += Bytes) {
+      uint32_t word;
+      std::memcpy(&word, point, sizeof word);
       const uint32_t height = point->height;
       if (height == 0) continue;
-      const int32_t t = height < kTabledHeights ? g_displacement[height][static_cast<uint8_t>(point->normal_z)]
-                                                : Displacement(distance, height, point->normal_z);
-      sx = ScaledOffset(t, point->normal_x) + x;
-      sy = ScaledOffset(t, point->normal_y) + y;
+      const Effect effect = EffectOf(point, word);
+      sx = effect.dx + x;
+      sy = effect.dy + y;
       if (height == 1 && jitter) sx += static_cast<int32_t>(NextRandom(seed, 3)) - 1;
       sx = Wrap(sx, c.surface_width);
       sy = Wrap(sy, c.surface_height);
       uint32_t pixel = ReadPixel<Bytes>(c.source + sy * c.pitch + sx * Bytes);
       if constexpr (kLighting == Lighting::kBytes || kLighting == Lighting::kChannels) {
-        // Most of the water gets no light: the add decides first, the height (tracks stay unlit)
-        // only where there is light to add.
-        const int32_t add = adds->add[LitEntryOf(point)];
-        if (add != 0 && height != 1) [[unlikely]] {
+        const int32_t add = adds->add[effect.entry];  // 0 on tracks
+        if (add != 0) [[unlikely]] {  // most of the water gets no light
           if constexpr (kLighting == Lighting::kBytes)
             pixel = AddLightToBytes(pixel, static_cast<uint32_t>(add));
           else
@@ -402,7 +437,6 @@ void RefractWithLighting(const Call& call) {
   } else if (_tracer_cosntable == nullptr) {
     Refract<Bytes, Lighting::kOff>(call, nullptr, nullptr);  // no table loaded: nothing to light with
   } else {
-    PrepareLitCache();
     LightAdds adds;
     PrepareAdds(&adds, _tracer_cosntable, Bytes == 2 ? kIntensity16 : kIntensity24);
     if (Bytes > 2 && g_packing == ChannelPacking::kBytes && adds.bytes)
@@ -685,7 +719,7 @@ extern "C" void _trace(int32_t left, int32_t top, int32_t right, int32_t bottom,
   LineDelta = surface_width - Width;
   SurfaceWidth = source->SurfWidth - 1;
   SurfaceHeight = source->SurfHeight - 1;
-  PrepareDisplacementTable();
+  PrepareEffects();
 
   const Call call{left,          top,           right + 1,     bottom + 1,          points,
                   LineDelta,     surface_width, surface_height, destination->Pitch, SurfacePitch,
