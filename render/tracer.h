@@ -29,8 +29,9 @@
 //   planes) is reflected about the point's normal, and the closer the reflection comes to the
 //   viewer's axis z, the more light is added to every channel, saturating:
 //     add = (COSNTABLE[Refr_z + 64] * I) >> 16,  I = 40 at 16 bpp, 220 at 24 and 32 bpp.
-//   The passes inline the built-in steps (the result for each normal is kept in a table, filled
-//   as normals turn up); a different step can be installed and the passes then call it.
+//   The passes inline the built-in steps (each normal's table entry is kept in a small cache); a
+//   different step can be installed and the passes then call it for each drop-body pixel (it
+//   must not draw from the jitter generator, whose state the pass holds while it runs).
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,8 @@ extern int32_t _tracer_lighting;
 extern const int32_t* _tracer_cosntable;
 extern TracerLightStep _tracer_light16;
 extern TracerLightStep _tracer_light24;
-// Direction towards the light, projected on the z-x and z-y planes, each unit length x 64.
+// Direction towards the light, projected on the z-x and z-y planes, each unit length x 64 (or
+// all 0: no light). Set through TracerSetLight, which keeps them in that range.
 extern int32_t L_zx_x, L_zx_z, L_zy_y, L_zy_z;
 
 // Working state of the call in progress (and of the last call afterwards).
@@ -91,7 +93,8 @@ struct LightDirection {
   int8_t x, y, z;  // towards the light; y grows downward
 };
 inline constexpr LightDirection kLightDirection{-6, -6, 5};
-// Sets L_zx_* and L_zy_* from a direction (any length; a zero projection leaves that plane unlit).
+// Sets L_zx_* and L_zy_* from a direction of any length; one with no extent in either plane (x
+// and z both 0, or y and z both 0) sets them all to 0, which leaves the water unlit.
 void TracerSetLight(LightDirection towards_light);
 
 // Tracer start-up: table, switches at their values in use, the light, the pixel format of the
