@@ -14,6 +14,7 @@
 #   <prefix>/libexec/pluvo-screen-saver/Uninstall             the launcher (a program has no place
 #                                                             in share/)
 #   <prefix>/share/doc/pluvo-screen-saver/                    copyright and changelog, as Debian asks
+#   <prefix>/share/man/man1/pluvo-screen-saver.1.gz           the manual page (docs/man/)
 #
 # The `package` preset (prefix /usr) builds the saver in Release and `cpack --preset package`
 # turns this into pluvo-screen-saver_<version>_<arch>.deb.
@@ -106,6 +107,10 @@ file(WRITE "${pluvo_package_work}/changelog"
      " -- Veltrane <support@pluvoscreensaver.com>  ${pluvo_changelog_date}\n")
 execute_process(COMMAND gzip -9 -n -f changelog WORKING_DIRECTORY "${pluvo_package_work}"
                 COMMAND_ERROR_IS_FATAL ANY)
+configure_file("${PROJECT_SOURCE_DIR}/docs/man/pluvo-screen-saver.1" "${pluvo_package_work}/pluvo-screen-saver.1" COPYONLY)
+execute_process(COMMAND gzip -9 -n -f pluvo-screen-saver.1 WORKING_DIRECTORY "${pluvo_package_work}"
+                COMMAND_ERROR_IS_FATAL ANY)
+install(FILES "${pluvo_package_work}/pluvo-screen-saver.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${pluvo_package_work}/copyright" "${pluvo_package_work}/changelog.gz"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PLUVO_PACKAGE_NAME})
 

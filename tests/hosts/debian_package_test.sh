@@ -61,9 +61,10 @@ required=(
   "-	./usr/libexec/pluvo-screen-saver/Uninstall"
   "-	./usr/share/doc/pluvo-screen-saver/copyright"
   "-	./usr/share/doc/pluvo-screen-saver/changelog.gz"
+  "-	./usr/share/man/man1/pluvo-screen-saver.1.gz"
 )
-# A manual page and the internet shortcut may join them.
-optional_pattern='^\./usr/share/Pluvo Screen Saver/Veltrane\.url$|^\./usr/share/man/man1/pluvo-screen-saver\.1\.gz$'
+# The internet shortcut may join them.
+optional_pattern='^\./usr/share/Pluvo Screen Saver/Veltrane\.url$'
 listed=$(awk -F'\t' '$1 != "d" { print $1 "\t" $4 }' "$scratch/entries")
 for entry in "${required[@]}"; do
   grep -qxF -e "$entry" <<< "$listed" || fail "missing from the package: $entry"
@@ -125,7 +126,7 @@ description=$(xmllint --xpath 'string(/screensaver/_description)' "$xml")
 
 # --- lintian ---------------------------------------------------------------------------------
 if command -v lintian > /dev/null; then
-  lintian --fail-on error --suppress-tags no-manual-page "$deb" || fail "lintian reports errors"
+  lintian --fail-on error "$deb" || fail "lintian reports errors"
 else
   echo "lintian is not installed: skipped (scripts/setup.sh installs it)"
 fi
