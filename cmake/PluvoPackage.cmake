@@ -36,18 +36,19 @@ install(FILES "${pluvo_package_work}/pluvo-screen-saver"
         DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 
 # Desktop entries, naming the saver by its installed path and the icon by its theme name. The
-# hosts' entry is the one the installer writes (write_screensaver_entry); the menu entry for the
+# hosts' entry is the one the installer writes (write_package_files); the menu entry for the
 # settings is the package's own.
 set(SAVER "${CMAKE_INSTALL_FULL_BINDIR}/pluvo-screen-saver")
 set(SAVER_EXEC "${SAVER}")
 set(ICON pluvo-screen-saver)
 configure_file("${pluvo_installer_resources}/desktop/pluvo-screen-saver-settings.desktop"
                "${pluvo_package_work}/pluvo-screen-saver-settings.desktop" @ONLY)
-if(TARGET write_screensaver_entry)
-  add_custom_command(OUTPUT "${pluvo_package_work}/pluvo-screen-saver.desktop"
-                     COMMAND write_screensaver_entry "${SAVER}" "${ICON}" "${pluvo_package_work}/pluvo-screen-saver.desktop"
-                     DEPENDS write_screensaver_entry)
-  add_custom_target(pluvo_package_files ALL DEPENDS "${pluvo_package_work}/pluvo-screen-saver.desktop")
+if(TARGET write_package_files)
+  add_custom_command(OUTPUT "${pluvo_package_work}/pluvo-screen-saver.desktop" "${pluvo_package_work}/Veltrane.url"
+                     COMMAND write_package_files "${pluvo_package_work}" "${SAVER}" "${ICON}"
+                     DEPENDS write_package_files)
+  add_custom_target(pluvo_package_files ALL
+                    DEPENDS "${pluvo_package_work}/pluvo-screen-saver.desktop" "${pluvo_package_work}/Veltrane.url")
 endif()
 install(FILES "${pluvo_package_work}/pluvo-screen-saver.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
@@ -62,6 +63,7 @@ install(FILES "${pluvo_icon}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
 
 # The program folder: each file that exists goes in under its installed name.
 install(FILES "${pluvo_icon}" DESTINATION "${PLUVO_PROGRAM_FOLDER}" RENAME "Screen Saver Icon.png")
+install(FILES "${pluvo_package_work}/Veltrane.url" DESTINATION "${PLUVO_PROGRAM_FOLDER}")
 foreach(document "107.txt=License.txt" "111.txt=ReadMe.txt" "103.txt=History.txt")
   string(REPLACE "=" ";" document "${document}")
   list(GET document 0 source)

@@ -41,12 +41,12 @@ for library in libc6 libsdl2-2.0-0 libopenal1 libvorbisfile3 libjpeg62-turbo lib
 done
 [[ "$depends" != *libasan* && "$depends" != *libubsan* ]] || fail "a sanitizer build was packaged: $depends"
 
-# --- file list -------------------------------------------------------------------------------
+# --- file list: exactly these files, besides folders ---------------------------------------
 # `dpkg-deb --contents`: mode owner size date time name [-> target]; names may hold blanks.
 dpkg-deb --contents "$deb" > "$scratch/contents"
 awk '{ name = $6; for (i = 7; i <= NF; ++i) name = name " " $i; print substr($1, 1, 1) "\t" $1 "\t" $2 "\t" name }' \
   "$scratch/contents" > "$scratch/entries"
-required=(
+expected=(
   "-	./usr/bin/pluvo-screen-saver"
   "l	./usr/libexec/xscreensaver/pluvo-screen-saver -> ../../bin/pluvo-screen-saver"
   "-	./usr/share/xscreensaver/config/pluvo-screen-saver.xml"
@@ -57,21 +57,19 @@ required=(
   "-	./usr/share/Pluvo Screen Saver/License.txt"
   "-	./usr/share/Pluvo Screen Saver/ReadMe.txt"
   "-	./usr/share/Pluvo Screen Saver/History.txt"
+  "-	./usr/share/Pluvo Screen Saver/Veltrane.url"
   "l	./usr/share/Pluvo Screen Saver/Uninstall -> ../../libexec/pluvo-screen-saver/Uninstall"
   "-	./usr/libexec/pluvo-screen-saver/Uninstall"
   "-	./usr/share/doc/pluvo-screen-saver/copyright"
   "-	./usr/share/doc/pluvo-screen-saver/changelog.gz"
   "-	./usr/share/man/man1/pluvo-screen-saver.1.gz"
 )
-# The internet shortcut may join them.
-optional_pattern='^\./usr/share/Pluvo Screen Saver/Veltrane\.url$'
 listed=$(awk -F'\t' '$1 != "d" { print $1 "\t" $4 }' "$scratch/entries")
-for entry in "${required[@]}"; do
+for entry in "${expected[@]}"; do
   grep -qxF -e "$entry" <<< "$listed" || fail "missing from the package: $entry"
 done
 while IFS=$'\t' read -r type name; do
-  printf '%s\n' "${required[@]}" | grep -qxF -e "$type	$name" && continue
-  [[ "$type" = - ]] && [[ "$name" =~ $optional_pattern ]] && continue
+  printf '%s\n' "${expected[@]}" | grep -qxF -e "$type	$name" && continue
   fail "unexpected in the package: $type $name"
 done <<< "$listed"
 while IFS=$'\t' read -r type mode owner name; do
