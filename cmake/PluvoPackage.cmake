@@ -61,17 +61,15 @@ set(pluvo_icon "${PROJECT_SOURCE_DIR}/resources/pluvo-screen-saver/icons/100.png
 install(FILES "${pluvo_icon}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps
         RENAME pluvo-screen-saver.png)
 
-# The program folder: each file that exists goes in under its installed name.
+# The program folder: the documents the installer carries, under their installed names.
 install(FILES "${pluvo_icon}" DESTINATION "${PLUVO_PROGRAM_FOLDER}" RENAME "Screen Saver Icon.png")
 install(FILES "${pluvo_package_work}/Veltrane.url" DESTINATION "${PLUVO_PROGRAM_FOLDER}")
 foreach(document "107.txt=License.txt" "111.txt=ReadMe.txt" "103.txt=History.txt")
   string(REPLACE "=" ";" document "${document}")
   list(GET document 0 source)
   list(GET document 1 name)
-  if(EXISTS "${pluvo_installer_resources}/rcdata/${source}")
-    install(FILES "${pluvo_installer_resources}/rcdata/${source}" DESTINATION "${PLUVO_PROGRAM_FOLDER}"
-            RENAME "${name}")
-  endif()
+  install(FILES "${pluvo_installer_resources}/rcdata/${source}" DESTINATION "${PLUVO_PROGRAM_FOLDER}"
+          RENAME "${name}")
 endforeach()
 # The launcher is a program: it lives in libexec, and the program folder holds a link to it.
 if(TARGET Uninstall)
@@ -82,25 +80,20 @@ if(TARGET Uninstall)
   install(FILES "${pluvo_package_work}/Uninstall" DESTINATION "${PLUVO_PROGRAM_FOLDER}")
 endif()
 
-# Debian's documents: the copyright file carries the licence agreement when there is one.
-set(pluvo_licence "${pluvo_installer_resources}/rcdata/107.txt")
-set(pluvo_copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-                    "Upstream-Name: Pluvo Screen Saver\n"
-                    "Source: https://www.pluvoscreensaver.com/\n\n"
-                    "Files: *\nCopyright: 2026 Veltrane\nLicense: Veltrane-EULA\n")
-if(EXISTS "${pluvo_licence}")
-  file(STRINGS "${pluvo_licence}" pluvo_licence_lines ENCODING UTF-8)
-  foreach(line IN LISTS pluvo_licence_lines)
-    if(line STREQUAL "")
-      string(APPEND pluvo_copyright " .\n")
-    else()
-      string(APPEND pluvo_copyright " ${line}\n")
-    endif()
-  endforeach()
-else()
-  string(APPEND pluvo_copyright " Copyright (c) Veltrane. All rights reserved.\n")
-endif()
-file(WRITE "${pluvo_package_work}/copyright" ${pluvo_copyright})
+# Debian's documents: the copyright file carries the licence agreement (License.txt).
+# Its licence text is indented by one blank, an empty line written " .".
+file(READ "${pluvo_installer_resources}/rcdata/107.txt" pluvo_licence)
+string(REGEX REPLACE "\n+$" "" pluvo_licence "${pluvo_licence}")
+string(REPLACE "\n" "\n " pluvo_licence " ${pluvo_licence}")
+foreach(pass 1 2)  # twice: a match takes the line break a following empty line begins with
+  string(REGEX REPLACE "\n \n" "\n .\n" pluvo_licence "${pluvo_licence}")
+endforeach()
+file(WRITE "${pluvo_package_work}/copyright"
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: Pluvo Screen Saver\n"
+     "Source: https://www.pluvoscreensaver.com/\n\n"
+     "Files: *\nCopyright: 2026 Veltrane\nLicense: Veltrane-EULA\n"
+     "${pluvo_licence}\n")
 # The date honours SOURCE_DATE_EPOCH, so a reproducible build gets the date of its sources.
 string(TIMESTAMP pluvo_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE "${pluvo_package_work}/changelog"
