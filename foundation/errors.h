@@ -12,6 +12,7 @@
 //   SystemExceptionRecord what a processor exception leaves behind: faulting instruction and the
 //                         frame pointer of the faulting code, from which the trace starts
 //   TranslateStructuredException(code, record)  throws StructuredException(code, record)
+//   PlatformMessage       mixed into errors that keep the platform's own reason as well
 //
 // All are thrown by value and caught by reference; copying copies every member.
 // Nothing here needs a display, sound or windowing library.
@@ -33,6 +34,18 @@ class BasicError : public std::exception {
 
  private:
   std::string message_;
+};
+
+// Mixed into an error that also keeps the platform's own words for the failure (SDL's message):
+// the top-level handling writes them beside the error's own text.
+class PlatformMessage {
+ public:
+  explicit PlatformMessage(std::string message) : platformMessage_(std::move(message)) {}
+  virtual ~PlatformMessage() = default;
+  const std::string& GetPlatformMessage() const { return platformMessage_; }
+
+ private:
+  std::string platformMessage_;
 };
 
 class VerboseError : public BasicError {
@@ -88,8 +101,12 @@ inline constexpr uint32_t kSingleStep = 0x80000004;
 inline constexpr uint32_t kAccessViolation = 0xC0000005;
 inline constexpr uint32_t kInPageError = 0xC0000006;
 inline constexpr uint32_t kIllegalInstruction = 0xC000001D;
+inline constexpr uint32_t kArrayBoundsExceeded = 0xC000008C;
 inline constexpr uint32_t kFltDivideByZero = 0xC000008E;
+inline constexpr uint32_t kFltInexactResult = 0xC000008F;
 inline constexpr uint32_t kFltInvalidOperation = 0xC0000090;
+inline constexpr uint32_t kFltOverflow = 0xC0000091;
+inline constexpr uint32_t kFltUnderflow = 0xC0000093;
 inline constexpr uint32_t kIntDivideByZero = 0xC0000094;
 inline constexpr uint32_t kIntOverflow = 0xC0000095;
 inline constexpr uint32_t kPrivInstruction = 0xC0000096;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include <SDL.h>
 
@@ -314,14 +316,42 @@ std::unique_ptr<DirectDraw>& Device() {
 }
 }  // namespace
 
-DirectDraw::DirectDraw() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    // The device is missing: the program's own sentence, with SDL's reason for the log.
-    std::fprintf(stderr, "pluvo-screen-saver: no display: %s\n", SDL_GetError());
-    throw BasicError(
-        "This program requires DirectX 5 or later installed.\n"
-        "You can download the latest version of DirectX from https://www.libsdl.org/");
+namespace {
+bool g_realDisplayOnly = false;
+
+// The real drivers SDL has, in the order SDL_VIDEODRIVER gives them, else in SDL's own.
+std::string RealVideoDrivers() {
+  std::vector<std::string> available;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "x11" || name == "wayland") available.push_back(name);
   }
+  std::string chosen;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  for (std::string_view list = asked != nullptr ? asked : ""; !list.empty();) {
+    const std::string name(list.substr(0, list.find(',')));
+    list.remove_prefix(std::min(list.size(), name.size() + 1));
+    if (std::find(available.begin(), available.end(), name) != available.end())
+      chosen += (chosen.empty() ? "" : ",") + name;
+  }
+  if (!chosen.empty()) return chosen;
+  for (const std::string& name : available) chosen += (chosen.empty() ? "" : ",") + name;
+  return chosen.empty() ? "x11" : chosen;  // SDL then says that it is not available
+}
+}  // namespace
+
+NoDisplayError::NoDisplayError(std::string platformMessage)
+    : BasicError(
+          "This program requires DirectX 5 or later installed.\n"
+          "You can download the latest version of DirectX from https://www.libsdl.org/"),
+      PlatformMessage(std::move(platformMessage)) {}
+
+void RequireRealDisplay() { g_realDisplayOnly = true; }
+
+DirectDraw::DirectDraw() {
+  if (g_realDisplayOnly)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, RealVideoDrivers().c_str(), SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplayError(SDL_GetError());
 }
 
 DirectDraw::~DirectDraw() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }

@@ -4,6 +4,7 @@
 //   DX5::GetDirectDraw()      the device, created on first use (SDL's video subsystem)
 //   DX5::CloseDisplay()       restores the display mode and releases the device
 //   DX5::DisplayError         a DX5::Error that also keeps SDL's own message
+//   DX5::NoDisplayError, RequireRealDisplay()   no real display to open
 //   DDraw::Surface            one surface: copies, averaging stretch, back buffer, lock, flip
 //   DDraw::SurfacePart        one rectangle of a surface as a pixel buffer (a monitor's part)
 //   DDraw::DisplayModeDescriptor, EnumerateDisplayModes, FindDeepestMode, DisplayModeLabel
@@ -51,15 +52,22 @@ inline constexpr uint32_t DDSCL_FULLSCREEN = 0x01;
 inline constexpr uint32_t DDSCL_NOWINDOWCHANGES = 0x04;
 inline constexpr uint32_t DDSCL_EXCLUSIVE = 0x10;
 
-class DisplayError : public Error {
+class DisplayError : public Error, public PlatformMessage {
  public:
   DisplayError(int32_t resultCode, std::string platformMessage)
-      : Error(resultCode), platformMessage_(std::move(platformMessage)) {}
-  const std::string& GetPlatformMessage() const { return platformMessage_; }
-
- private:
-  std::string platformMessage_;
+      : Error(resultCode), PlatformMessage(std::move(platformMessage)) {}
 };
+
+// No display could be reached: the program's own sentence, with SDL's reason kept.
+class NoDisplayError : public BasicError, public PlatformMessage {
+ public:
+  explicit NoDisplayError(std::string platformMessage);
+};
+
+// From now on the device opens only on a real display, SDL's x11 or wayland driver (those of
+// them that SDL_VIDEODRIVER names, when it names any), never on SDL's offscreen or dummy
+// drivers, which would run the saver unseen. Without one the device raises NoDisplayError.
+void RequireRealDisplay();
 
 struct PixelFormat {
   int32_t bitsPerPixel = 32;

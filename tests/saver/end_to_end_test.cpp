@@ -76,6 +76,17 @@ class SaverOnScreen : public testing::Test {
         std::vector<std::string>{EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, env);
   }
 
+  // Runs the saver until it shows its error box, answers the box as a person would and returns
+  // the exit code; what it wrote on standard error is in errors_.
+  int RunSaverToItsErrorBox() {
+    ChildProcess saver({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, Environment());
+    EXPECT_TRUE(EndToEnd::AnswerWindowNamed(*server_, "Pluvo Screen Saver 2.0.6", 60000)) << saver.StandardError();
+    const int code = saver.Wait(30000);
+    errors_ = saver.StandardError();
+    return code;
+  }
+  std::string errors_;
+
   void Xdotool(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "/usr/bin/xdotool");
     ASSERT_EQ(EndToEnd::Run(arguments, Environment()), 0);
@@ -291,9 +302,8 @@ TEST_F(SaverEndToEnd, PictureErrorsEndTheSaverWithTheirTexts) {
   };
   for (const Case& c : cases) {
     WriteConfiguration({"--picture", c.picture});
-    std::string errors;
-    EXPECT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, Environment(), 60000, &errors), 0);
-    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_EQ(RunSaverToItsErrorBox(), 0);
+    EXPECT_NE(errors_.find(c.message), std::string::npos) << errors_;
   }
   // The index did not move: the next start meets the same picture.
   EXPECT_EQ(SavedPictureIndex(), 0);
@@ -305,15 +315,15 @@ TEST_F(SaverEndToEnd, AStoredModeTheDisplayCannotShowEndsWithTheDisplayError) {
     const char* message;
   };
   const Case cases[] = {
-      {"-1x1x32", "Display: display mode size out of range\n"},
-      {"640x480x7", "Display: display depth 7 is not drawn here\n"},
+      {"-1x1x32", "Platform: display mode size out of range\n"},
+      {"640x480x7", "Platform: display depth 7 is not drawn here\n"},
   };
   for (const Case& c : cases) {
     WriteConfiguration({"--mode", c.mode});
-    std::string errors;
-    EXPECT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, Environment(), 60000, &errors), 0);
-    EXPECT_NE(errors.find("Sorry: DirectX error!"), std::string::npos) << c.mode << ": " << errors;
-    EXPECT_NE(errors.find(c.message), std::string::npos) << c.mode << ": " << errors;
+    EXPECT_EQ(RunSaverToItsErrorBox(), 0);
+    // A display error is a verbose one: its report, then SDL's reason.
+    EXPECT_NE(errors_.find("\n\nDirectX error!\nSeverity: 1."), std::string::npos) << c.mode << ": " << errors_;
+    EXPECT_NE(errors_.find(c.message), std::string::npos) << c.mode << ": " << errors_;
   }
 }
 

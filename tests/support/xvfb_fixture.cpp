@@ -206,6 +206,46 @@ void SetRootPicture(const XvfbServer& server, const Image& picture) {
   XCloseDisplay(display);
 }
 
+namespace {
+Window FindNamed(Display* display, Window window, const std::string& title) {
+  XWindowAttributes attributes;
+  char* name = nullptr;
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+      XFetchName(display, window, &name) && name) {
+    const bool match = title == name;
+    XFree(name);
+    if (match) return window;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) found = FindNamed(display, children[i], title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+}  // namespace
+
+std::string FindWindowNamed(const XvfbServer& server, const std::string& title) {
+  Display* display = XOpenDisplay(server.display().c_str());
+  if (!display) return "";
+  const Window found = FindNamed(display, DefaultRootWindow(display), title);
+  XCloseDisplay(display);
+  char id[32] = "";
+  if (found) std::snprintf(id, sizeof id, "0x%lx", found);
+  return id;
+}
+
+bool AnswerWindowNamed(const XvfbServer& server, const std::string& title, int timeoutMs) {
+  std::string id;
+  if (!WaitFor([&] { return !(id = FindWindowNamed(server, title)).empty(); }, timeoutMs)) return false;
+  const std::vector<std::string> env = {"DISPLAY=" + server.display(), "PATH=/usr/bin:/bin"};
+  Run({"/usr/bin/xdotool", "windowfocus", "--sync", id}, env, 30000);
+  Run({"/usr/bin/xdotool", "key", "Return"}, env, 30000);
+  return WaitFor([&] { return FindWindowNamed(server, title).empty(); }, timeoutMs);
+}
+
 Image TakeScreenshot(const XvfbServer& server, const std::string& window) {
   char pattern[] = "/tmp/pluvo-shot-XXXXXX";
   const int fd = mkstemp(pattern);

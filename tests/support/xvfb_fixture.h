@@ -88,6 +88,12 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs, int pollMs =
 
 void SetRootPicture(const XvfbServer& server, const Image& picture);
 Image TakeScreenshot(const XvfbServer& server, const std::string& window = "root");
+// The id ("0x...") of a mapped window titled exactly `title`, or "" when there is none.
+std::string FindWindowNamed(const XvfbServer& server, const std::string& title);
+// Waits for a window titled `title`, presses Return in it as a person would (xdotool) and waits
+// until it is gone; false if it did not come or did not go within timeoutMs each.
+bool AnswerWindowNamed(const XvfbServer& server, const std::string& title, int timeoutMs);
+
 // A binary PPM (P6, 8 bits) as `import` writes it; std::runtime_error when it is not one or
 // holds fewer pixels than its header says.
 Image ParsePpm(const std::string& bytes);

@@ -1,0 +1,110 @@
+// How the saver ends when it cannot go on, as a user meets it: a real fault in the frame loop
+// under a real X server, and no display at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "tests/support/xvfb_fixture.h"
+
+namespace {
+
+using EndToEnd::ChildProcess;
+using EndToEnd::Image;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr char kTitle[] = "Pluvo Screen Saver 2.0.6";
+constexpr char kNoDisplayText[] =
+    "Sorry: This program requires DirectX 5 or later installed.\n"
+    "You can download the latest version of DirectX from https://www.libsdl.org/.\n";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+TestPictures::Rgb Checks(int x, int y) {
+  return {uint8_t((x / 20 + y / 20) % 2 ? 230 : 30), uint8_t(x * 255 / kWidth), uint8_t(y * 255 / kHeight)};
+}
+
+class SaverErrorEndToEnd : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(kWidth, kHeight); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(server_, nullptr) << "the X server did not start";
+    ASSERT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("write_configuration"), "--no-lightning", "--no-sound",
+                             "--density", "50"},
+                            Environment()),
+              0);
+  }
+  std::vector<std::string> Environment(const std::vector<std::string>& changes = {}) const {
+    std::vector<std::string> env = home_.Environment(*server_);
+    for (const std::string& change : changes) {  // NAME=value replaces; NAME alone removes
+      const std::string name = change.substr(0, change.find('='));
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+      if (change.find('=') != std::string::npos) env.push_back(change);
+    }
+    return env;
+  }
+  static EndToEnd::XvfbServer* server_;
+  EndToEnd::TemporaryHome home_;
+};
+
+EndToEnd::XvfbServer* SaverErrorEndToEnd::server_ = nullptr;
+
+TEST_F(SaverErrorEndToEnd, AFaultInTheFrameLoopGivesTheDesktopBackReportsItAndExitsWithOne) {
+  const Image desktop = EndToEnd::MakeImage(kWidth, kHeight, Checks);
+  EndToEnd::SetRootPicture(*server_, desktop);
+  ChildProcess saver({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"},
+                     Environment({"LD_PRELOAD=" + EndToEnd::BinaryPath("libfault_shim.so"),
+                                  "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                                  "PLUVO_FAULT_AFTER_PRESENTS=20"}));
+  ASSERT_EQ(saver.Wait(120000), 1) << saver.StandardError();
+
+  const std::string report = ReadFile(home_.File(".cache/pluvo/last-error.txt"));
+  const std::string expected = "\n\nException ACCESS_VIOLATION (0xC0000005) at address ";
+  EXPECT_NE(report.find(expected), std::string::npos) << report;
+  EXPECT_EQ(report.rfind("PR: Pluvo Screen Saver 2.0.6\nDX: 0.0\n", 0), 0u) << report;
+  EXPECT_NE(saver.StandardError().find(report), std::string::npos) << saver.StandardError();
+
+  // The report dialog comes up in a process of its own; OK closes it.
+  std::string dialog;
+  ASSERT_TRUE(EndToEnd::WaitFor([&] { return !(dialog = EndToEnd::FindWindowNamed(*server_, kTitle)).empty(); },
+                                60000, 200));
+  const Image shot = EndToEnd::TakeScreenshot(*server_, dialog);
+  EXPECT_GT(shot.width, 300);
+  EXPECT_GT(shot.height, 250);
+  EXPECT_TRUE(EndToEnd::AnswerWindowNamed(*server_, kTitle, 30000));
+
+  // Nothing of the saver covers the desktop any more.
+  EXPECT_GT(EndToEnd::MatchingShare(EndToEnd::TakeScreenshot(*server_), desktop), 0.999);
+}
+
+TEST_F(SaverErrorEndToEnd, WithoutADisplayItEndsAtOnceSayingSo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"DISPLAY"},                 // unset
+      {"DISPLAY=:64999"},          // no such server
+  };
+  for (const auto& change : cases) {
+    std::string standardError;
+    const auto start = std::chrono::steady_clock::now();
+    const int code = EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, Environment(change),
+                                   10000, &standardError);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(code, 0) << change[0];
+    EXPECT_LT(seconds, 2.0) << change[0];
+    EXPECT_NE(standardError.find(kNoDisplayText), std::string::npos) << change[0] << ": " << standardError;
+    EXPECT_NE(standardError.find(kNoDisplayText + std::string("Platform: ")), std::string::npos) << standardError;
+  }
+}
+
+}  // namespace
