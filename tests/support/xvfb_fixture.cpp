@@ -241,9 +241,13 @@ bool AnswerWindowNamed(const XvfbServer& server, const std::string& title, int t
   std::string id;
   if (!WaitFor([&] { return !(id = FindWindowNamed(server, title)).empty(); }, timeoutMs)) return false;
   const std::vector<std::string> env = {"DISPLAY=" + server.display(), "PATH=/usr/bin:/bin"};
-  Run({"/usr/bin/xdotool", "windowfocus", "--sync", id}, env, 30000);
-  Run({"/usr/bin/xdotool", "key", "Return"}, env, 30000);
-  return WaitFor([&] { return FindWindowNamed(server, title).empty(); }, timeoutMs);
+  // A window that has only just appeared may not take keys yet: press again until it goes.
+  for (int waited = 0; waited < timeoutMs; waited += 3000) {
+    Run({"/usr/bin/xdotool", "windowfocus", "--sync", id}, env, 30000);
+    Run({"/usr/bin/xdotool", "key", "Return"}, env, 30000);
+    if (WaitFor([&] { return FindWindowNamed(server, title).empty(); }, 3000)) return true;
+  }
+  return false;
 }
 
 Image TakeScreenshot(const XvfbServer& server, const std::string& window) {
