@@ -70,7 +70,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   sigaction(SIGALRM, &watchdog, nullptr);
   alarm(kHandlerDeadlineSeconds);
 
-  if (void (*restoreDisplay)() = Application::GetRestoreDisplay()) restoreDisplay();
+  if (const auto restoreDisplay = Application::GetRestoreDisplay()) restoreDisplay();
   const StructuredException error(ExceptionCodeOf(signal, info->si_code), RecordOf(info, context));
   const std::string report = ErrorReport::BuildErrorReport(g_prepared->header, error);
   const std::string text = ErrorReport::WithUnixLineEnds(report);

@@ -19,7 +19,7 @@ constexpr uint16_t kAbnormalTerminationString = 28;
 constexpr uint16_t kOutOfMemoryString = 31;
 
 IErrorPresenter* g_presenter = nullptr;
-void (*g_restoreDisplay)() = nullptr;
+RestoreDisplayFunction g_restoreDisplay = nullptr;
 // Read once at installation: when memory has run out, looking it up could fail too.
 std::string* g_outOfMemoryText = nullptr;
 
@@ -78,7 +78,7 @@ void RunTopLevel(const std::function<void()>& body) {
   }
 }
 
-void InstallErrorHandlers(void (*restoreDisplay)()) {
+void InstallErrorHandlers(RestoreDisplayFunction restoreDisplay) {
   g_restoreDisplay = restoreDisplay;
   if (g_outOfMemoryText == nullptr) {
     try {
@@ -91,7 +91,7 @@ void InstallErrorHandlers(void (*restoreDisplay)()) {
   std::set_new_handler(OnOutOfMemory);
 }
 
-void (*GetRestoreDisplay())() { return g_restoreDisplay; }
+RestoreDisplayFunction GetRestoreDisplay() { return g_restoreDisplay; }
 
 void OnTerminate() {
   static bool terminating = false;

@@ -46,9 +46,10 @@ void ShowErrorReport(const VerboseError& error);
 
 void RunTopLevel(const std::function<void()>& body);
 
-void InstallErrorHandlers(void (*restoreDisplay)());
-// The display-restoring function given to InstallErrorHandlers, or null.
-void (*GetRestoreDisplay())();
+using RestoreDisplayFunction = void (*)();
+void InstallErrorHandlers(RestoreDisplayFunction restoreDisplay);
+// The function given to InstallErrorHandlers, or null.
+RestoreDisplayFunction GetRestoreDisplay();
 
 [[noreturn]] void OnTerminate();
 [[noreturn]] void OnOutOfMemory();

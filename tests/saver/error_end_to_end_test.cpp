@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "tests/support/xvfb_fixture.h"
