@@ -1,8 +1,10 @@
 #include "installer/setup_wizard_qt.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -110,7 +112,10 @@ void CreateSupportLink(QWidget* page, const Ui::Rect& rect) {
   link->setCursor(Qt::PointingHandCursor);
   QObject::connect(link, &QLabel::linkActivated, link,
                    [](const QString& target) { Platform::OpenInDesktop(target.toStdString()); });
-  link->setGeometry(Ui::ToQRect(rect));
+  // Centred on its place, as wide as the address needs.
+  QRect place = Ui::ToQRect(rect);
+  const int width = std::max(place.width(), link->sizeHint().width());
+  link->setGeometry(place.center().x() - width / 2, place.top(), width, std::max(place.height(), link->sizeHint().height()));
   link->show();
 }
 
@@ -173,6 +178,11 @@ bool LicensePage::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lpa
 bool OptionsPage::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lparam) {
   InstallOptions& options = GetInstallOptions();
   if (message == Ui::WM_INITDIALOG) {
+    // The desktop's font may be wider than the one the table was laid out for.
+    for (const uint16_t id : {kProgramIconsId, kDesktopShortcutId, kSetAsDefaultId}) {
+      QWidget* box = GetItem(id);
+      box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+    }
     Ui::SetChecked(GetItem(kProgramIconsId), options.createProgramIcons);
     Ui::SetChecked(GetItem(kDesktopShortcutId), options.createDesktopShortcut);
     Ui::SetChecked(GetItem(kSetAsDefaultId), options.setAsDefault);
@@ -210,11 +220,17 @@ bool ProgressPage::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lp
 void ProgressPage::StepIt() {
   if (!bar_) return;
   bar_->setValue(std::min(bar_->value() + 1, bar_->maximum()));
-  bar_->repaint();  // the steps run without returning to the event loop
+  // The steps run without returning to the event loop: the page is painted here, and the
+  // person's input waits until they are done.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool FinishPage::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lparam) {
-  if (message == Ui::WM_INITDIALOG) return true;
+  if (message == Ui::WM_INITDIALOG) {
+    QWidget* box = GetItem(kShowReadMeId);
+    box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+    return true;
+  }
   if (message == Ui::WM_COMMAND && IsButtonCommand(wparam)) {
     showReadMe_ = Ui::IsChecked(GetItem(kShowReadMeId));
     EndDialog(Ui::LowWord(wparam));
