@@ -101,6 +101,7 @@ TEST_P(SetupWizardInScope, FullInstallLeavesExactlyThePackage) {
   const Scope scope = GetParam();
   Installer::SetScope(scope);
   Install();
+  home_.Opened(1);  // the opener runs detached: its log is part of the tree
   const std::string prefix = scope == Scope::User ? "home/.local" : "usr/local";
   std::vector<std::string> expected = {"fakebin/xdg-open", "opened.log",
                                        "home/.config/Veltrane/Pluvo Screen Saver/Configuration",
@@ -155,7 +156,8 @@ TEST_P(SetupWizardInScope, FullInstallLeavesExactlyThePackage) {
   EXPECT_EQ(home_.Opened(1), std::vector<std::string>{home_.Path("home/.local/share/applications/Pluvo Screen Saver")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Scopes, SetupWizardInScope, testing::Values(Scope::User, Scope::Machine));
+INSTANTIATE_TEST_SUITE_P(Scopes, SetupWizardInScope, testing::Values(Scope::User, Scope::Machine),
+                         [](const auto& info) { return info.param == Scope::User ? "User" : "Machine"; });
 
 TEST_F(SetupWizard, WithoutTheOptionsOnlyFilesAndTheUninstallEntry) {
   Install({{Installer::kProgramIconsId, false}, {Installer::kDesktopShortcutId, false},

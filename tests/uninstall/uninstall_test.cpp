@@ -155,7 +155,8 @@ TEST_P(UninstallingInScope, RemovesWhatTheInstallMadeButTheConfigurationAndTheSe
   EXPECT_TRUE(uninstalled.Wait(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scopes, UninstallingInScope, testing::Values(Scope::User, Scope::Machine));
+INSTANTIATE_TEST_SUITE_P(Scopes, UninstallingInScope, testing::Values(Scope::User, Scope::Machine),
+                         [](const auto& info) { return info.param == Scope::User ? "User" : "Machine"; });
 
 TEST_F(Uninstalling, RefusesWhileASaverOrPreviewRunsOrWithoutAccess) {
   const std::string program = Install(Scope::Machine);
