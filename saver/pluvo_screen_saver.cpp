@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "foundation/configuration.h"
+#include "foundation/display_probe_x11.h"
 #include "foundation/resources.h"
 #include "lightning/lightning_controller.h"
 #include "lightning/lightning_view_sdl.h"
@@ -22,6 +24,7 @@
 #include "saver/bmp_image_sdl.h"
 #include "saver/command_line_parser.h"
 #include "saver/desktop_x11.h"
+#include "saver/display_sdl.h"
 #include "saver/frame_loop_wait.h"
 #include "saver/preview_window_x11.h"
 #include "saver/restart_period.h"
@@ -40,6 +43,18 @@ void SupplyDropParametersFromResources() {
   const Resources::DataHandle data = Resources::FindData("DROP_PARAMETERS");
   SupplyDropParameters(ParseDropParameters(
       std::string_view(reinterpret_cast<const char*>(data->bytes), data->size)));
+}
+
+// Qt ends the process when it cannot reach its display, so the modes that open dialogs ask first
+// and report a missing display as the full-screen saver does. A platform chosen on purpose
+// (offscreen in the tests) needs no display.
+void RequireDisplayForDialogs() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if ((platform != nullptr && platform[0] != 0) || CanOpenXDisplay()) return;
+  const char* display = std::getenv("DISPLAY");
+  throw DX5::NoDisplayError(display == nullptr || display[0] == 0
+                                ? std::string("DISPLAY is not set")
+                                : std::string("cannot open display \"") + display + "\"");
 }
 
 }  // namespace
@@ -77,10 +92,12 @@ int32_t PluvoScreenSaver::Run() {
       return 0;
     }
     case SettingsMode:
+      RequireDisplayForDialogs();
       Configuration::LoadConfiguration();
       Options::RunSettingsMode(static_cast<uint32_t>(parser.GetParentWindow()));
       return 0;
     case UninstallMode:
+      RequireDisplayForDialogs();
       Uninstall::RunUninstallMode();
       return 0;
     case KillMode:

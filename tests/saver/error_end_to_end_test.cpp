@@ -89,20 +89,21 @@ TEST_F(SaverErrorEndToEnd, AFaultInTheFrameLoopGivesTheDesktopBackReportsItAndEx
 }
 
 TEST_F(SaverErrorEndToEnd, WithoutADisplayItEndsAtOnceSayingSo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"DISPLAY"},                 // unset
-      {"DISPLAY=:64999"},          // no such server
-  };
-  for (const auto& change : cases) {
-    std::string standardError;
-    const auto start = std::chrono::steady_clock::now();
-    const int code = EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, Environment(change),
-                                   10000, &standardError);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(code, 0) << change[0];
-    EXPECT_LT(seconds, 2.0) << change[0];
-    EXPECT_NE(standardError.find(kNoDisplayText), std::string::npos) << change[0] << ": " << standardError;
-    EXPECT_NE(standardError.find(kNoDisplayText + std::string("Platform: ")), std::string::npos) << standardError;
+  // The settings and the uninstall confirmation need a display as much as the saver does; Qt
+  // would abort the process without one.
+  for (const char* mode : {"/s", "/c", "/uninstall"}) {
+    for (const std::string change : {"DISPLAY", "DISPLAY=:64999"}) {  // unset; no such server
+      const std::string what = std::string(mode) + " with " + change;
+      std::string standardError;
+      const auto start = std::chrono::steady_clock::now();
+      const int code = EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), mode},
+                                     Environment({change, "QT_QPA_PLATFORM"}), 10000, &standardError);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_EQ(code, 0) << what;
+      EXPECT_LT(seconds, 2.0) << what;
+      EXPECT_NE(standardError.find(kNoDisplayText + std::string("Platform: ")), std::string::npos)
+          << what << ": " << standardError;
+    }
   }
 }
 
