@@ -115,9 +115,4 @@ void SetDefaultScreenSaver();
 // The entry xfce4-screensaver and mate-screensaver list the saver by (the package ships it too).
 DesktopEntry ScreenSaverEntry(const std::string& saver, const std::string& icon);
 
-// The menu entries in the order they are created (name offsets), and the program-folder files
-// in the order the uninstaller deletes them.
-inline constexpr uint16_t kStartMenuShortcuts[] = {kUninstallName, kWebSiteName, kReadMeName,
-                                                   kLicenseName, kHistoryName, kOpenSaverName};
-
 }  // namespace Installer

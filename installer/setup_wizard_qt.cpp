@@ -178,11 +178,6 @@ bool LicensePage::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lpa
 bool OptionsPage::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lparam) {
   InstallOptions& options = GetInstallOptions();
   if (message == Ui::WM_INITDIALOG) {
-    // The desktop's font may be wider than the one the table was laid out for.
-    for (const uint16_t id : {kProgramIconsId, kDesktopShortcutId, kSetAsDefaultId}) {
-      QWidget* box = GetItem(id);
-      box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
-    }
     Ui::SetChecked(GetItem(kProgramIconsId), options.createProgramIcons);
     Ui::SetChecked(GetItem(kDesktopShortcutId), options.createDesktopShortcut);
     Ui::SetChecked(GetItem(kSetAsDefaultId), options.setAsDefault);
@@ -226,11 +221,7 @@ void ProgressPage::StepIt() {
 }
 
 bool FinishPage::DialogProc(uint32_t message, Ui::WParam wparam, Ui::LParam lparam) {
-  if (message == Ui::WM_INITDIALOG) {
-    QWidget* box = GetItem(kShowReadMeId);
-    box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
-    return true;
-  }
+  if (message == Ui::WM_INITDIALOG) return true;
   if (message == Ui::WM_COMMAND && IsButtonCommand(wparam)) {
     showReadMe_ = Ui::IsChecked(GetItem(kShowReadMeId));
     EndDialog(Ui::LowWord(wparam));

@@ -1,9 +1,9 @@
 // desktop_home.h — a whole desktop account in a temporary folder, for installing into.
 //
-//   DesktopHome home;            // HOME, XDG_* and TMPDIR point into a new folder
-//   home.Path("x")                 a path below it
-//   home.Opened(n)                 what the stand-in xdg-open was asked to open, in order,
-//                                  once n requests have come (or after 10 s)
+//   DesktopHome home;     // HOME, XDG_* and TMPDIR point into a new folder
+//   home.Path("x")        a path below it
+//   home.Opened(n)        what the stand-in xdg-open was asked to open, in order, once n
+//                         requests have come (or after 10 s)
 //
 // The machine's places live in it too: $XDG_CONFIG_DIRS is <home>/etc/xdg and $XDG_DATA_DIRS
 // <home>/usr/local/share, so the machine prefix is <home>/usr/local. PATH starts with a folder
