@@ -191,9 +191,10 @@ bool AskYesNo(QWidget* owner, const std::string& text, const std::string& captio
 
 void MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
                 MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Error     ? QMessageBox::Critical
-                  : icon == MessageIcon::Warning ? QMessageBox::Warning
-                                                 : QMessageBox::Information,
+  QMessageBox box(icon == MessageIcon::Error         ? QMessageBox::Critical
+                  : icon == MessageIcon::Warning     ? QMessageBox::Warning
+                  : icon == MessageIcon::Information ? QMessageBox::Information
+                                                     : QMessageBox::NoIcon,
                   QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
                   owner);
   box.exec();

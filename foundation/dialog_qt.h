@@ -157,7 +157,7 @@ void SetUpDownRange(QWidget* upDown, int32_t lower, int32_t upper);
 void SetUpDownPos(QWidget* upDown, int32_t position);
 int32_t GetUpDownPos(QWidget* upDown);
 
-enum class MessageIcon { Error, Warning, Information };
+enum class MessageIcon { Error, Warning, Information, None };
 // Modal; true when the user answers Yes (Escape and the close box answer No).
 bool AskYesNo(QWidget* owner, const std::string& text, const std::string& caption,
               MessageIcon icon = MessageIcon::Warning);

@@ -52,7 +52,7 @@ bool QtUserInterface::Confirm() {
 }
 
 void QtUserInterface::ShowMessage(const std::string& text) {
-  Ui::MessageBox(nullptr, text, Resources::GetString(kCaptionString), Ui::MessageIcon::Information);
+  Ui::MessageBox(nullptr, text, Resources::GetString(kCaptionString), Ui::MessageIcon::None);
 }
 
 void RunUninstallMode() {

@@ -3,8 +3,9 @@
 //   kConfirmDialog     dialog 106 as data: "Yes" (IDOK, default), "No" (IDCANCEL), the question
 //                      and icon 103
 //   ConfirmDialog      its procedure: any command ends it with that command's id
-//   QtUserInterface    Uninstall::IUserInterface with owner-less message boxes (caption string 1)
-//                      and the dialog; makes the application object when there is none yet
+//   QtUserInterface    Uninstall::IUserInterface with owner-less message boxes (caption string 1;
+//                      errors with the error icon, the closing message with none) and the
+//                      dialog; makes the application object when there is none yet
 //   RunUninstallMode / RunKillMode   the saver's two run modes
 #pragma once
 
