@@ -246,7 +246,6 @@ void CreateProgramIcons() {
   if (!IsDirectory(folder) && mkdir(folder.c_str(), 0755) != 0) {
     throw BasicError(GetString(kCannotCreateProgramIcons));
   }
-  const std::string programFolder = GetProgramFolder();
   CreateShellLink(GetString(kUninstallDescription), GetStartMenuShortcutPath(kUninstallName),
                   GetUninstallerPath(), "", "", GetSystemDirectory());
   // Desktops open web addresses, not internet shortcut files: the entry opens the address the

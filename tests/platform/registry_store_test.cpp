@@ -179,3 +179,27 @@ TEST_F(RegistryStoreTest, CreatesAMissingConfigHome) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegistryStoreTest, DeletingAKeyTakesItsValuesButNotKeysBelowIt) {
+  const Registry::Root root = Registry::Root::kCurrentUser;
+  Registry::Key key, below;
+  ASSERT_EQ(Registry::CreateKey(root, "Software\\Veltrane\\Uninstall\\Pluvo", key), 0);
+  ASSERT_EQ(Registry::SetValue(key, "UninstallString", Bytes{'x', 0}), 0);
+  ASSERT_EQ(Registry::SetValue(key, "DisplayName", Bytes{'y', 0}), 0);
+  ASSERT_EQ(Registry::CreateKey(root, "Software\\Veltrane\\Uninstall\\Pluvo\\Below", below), 0);
+
+  EXPECT_EQ(Registry::DeleteKey(root, "Software\\Veltrane\\Uninstall\\Pluvo"), ENOTEMPTY);
+  EXPECT_EQ(FilesIn(home_ / "config/Veltrane/Uninstall/Pluvo"),
+            (std::vector<std::string>{"Below", "DisplayName", "UninstallString"}));
+
+  ASSERT_EQ(Registry::DeleteEmptyKey(root, "Software\\Veltrane\\Uninstall\\Pluvo\\Below"), 0);
+  EXPECT_EQ(Registry::DeleteKey(root, "Software\\Veltrane\\Uninstall\\Pluvo"), 0);
+  EXPECT_FALSE(fs::exists(home_ / "config/Veltrane/Uninstall/Pluvo"));
+  EXPECT_EQ(Registry::DeleteKey(root, "Software\\Veltrane\\Uninstall\\Pluvo"), ENOENT);
+  EXPECT_EQ(Registry::DeleteKey(root, "Software"), EINVAL) << "the root itself is never deleted";
+  EXPECT_EQ(Registry::DeleteKey(root, "Software\\..\\x"), EINVAL);
+}
+
+}  // namespace
