@@ -26,6 +26,7 @@ struct Prepared {
   std::string header;
   std::string program;  // this program's file, for the reporter
   bool dialogAllowed = false;
+  void* alternateStack = nullptr;  // held here for the process's life; only the kernel uses it
 };
 Prepared* g_prepared = nullptr;
 volatile sig_atomic_t g_handling = 0;
@@ -121,7 +122,7 @@ void InstallFaultHandlers() {
     // Its own stack, so that a fault from running out of stack can still be handled.
     stack_t stack{};
     stack.ss_size = 256 * 1024;
-    stack.ss_sp = std::malloc(stack.ss_size);
+    stack.ss_sp = g_prepared->alternateStack = std::malloc(stack.ss_size);
     if (stack.ss_sp != nullptr) sigaltstack(&stack, nullptr);
   }
   struct sigaction action {};
