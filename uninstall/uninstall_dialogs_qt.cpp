@@ -1,7 +1,10 @@
 #include "uninstall/uninstall_dialogs_qt.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
+#include "foundation/display_probe_x11.h"
 #include "foundation/resources.h"
 
 namespace Uninstall {
@@ -60,7 +63,30 @@ void RunUninstallMode() {
   RunUninstallProcedure(Resources::GetModulePath(), ui);
 }
 
+namespace {
+
+// The removal copy without a display (started from a terminal, or its display gone meanwhile):
+// it still removes, and says so on standard output, since Qt would end the process instead.
+class ConsoleUserInterface : public IUserInterface {
+ public:
+  void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  bool Confirm() override { return false; }
+  void ShowMessage(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+};
+
+bool CanShowWindows() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return (platform != nullptr && platform[0] != 0) || CanOpenXDisplay();
+}
+
+}  // namespace
+
 void RunKillMode(const std::string& victim) {
+  if (!CanShowWindows()) {
+    ConsoleUserInterface ui;
+    RunRemovalStep(victim, ui);
+    return;
+  }
   QtUserInterface ui;
   RunRemovalStep(victim, ui);
 }

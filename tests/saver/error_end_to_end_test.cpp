@@ -107,4 +107,13 @@ TEST_F(SaverErrorEndToEnd, WithoutADisplayItEndsAtOnceSayingSo) {
   }
 }
 
+TEST_F(SaverErrorEndToEnd, TheRemovalCopyWithoutADisplayStillEnds) {
+  // Nothing installed here, so it removes nothing; it must still end normally and say so.
+  std::string standardError;
+  const int code = EndToEnd::Run({EndToEnd::BinaryPath("pluvo-screen-saver"), "/no-tests", "/kill",
+                                  home_.File("bin/pluvo-screen-saver")},
+                                 Environment({"DISPLAY", "QT_QPA_PLATFORM"}), 20000, &standardError);
+  EXPECT_EQ(code, 0) << standardError;
+}
+
 }  // namespace
