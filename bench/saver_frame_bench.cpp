@@ -1,5 +1,6 @@
 // saver_frame_bench — what one frame of the saver costs, split as the frame loop runs it:
-// simulation (DropSystem::Update), tracing (Drawer::Draw of the dirty rectangles) and
+// simulation (DropSystem::Update), tracing (Drawer::Draw of the dirty rectangles, from the
+// background surface into the frame, both made by the saver's display device) and
 // presenting (the changed tiles of the frame copied into the window's surface, over SDL's
 // dummy video driver: the copy the saver makes; the X server's own share is not in here).
 //
@@ -38,7 +39,7 @@ void BM_SaverFrame(benchmark::State& state) {
     scene.Step(setup.frameMs);
     const double t1 = ThreadSeconds();
     for (const SurfaceRect& rect : scene.GetDrawer().dirtyRects()) frame.AddChangedRect(rect);
-    scene.Draw();
+    scene.GetDrawer().Draw(frame, *setup.background);
     const double t2 = ThreadSeconds();
     setup.screen->Flip();
     const double t3 = ThreadSeconds();

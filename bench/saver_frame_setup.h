@@ -4,16 +4,19 @@
 //   SaverFrameSetup   the real rain on the bundled picture, run for 60 simulated seconds so the
 //                     glass is at its steady state, and the saver's display over SDL's dummy
 //                     video driver at the rain's size: the window, the screen surface and its
-//                     back buffer (the frame). Taken down, display closed, when it goes.
+//                     back buffer (the frame), and an offscreen surface holding the picture
+//                     (the background). Taken down, display closed, when it goes.
 //
-// A frame is then: scene.Step(frameMs), the drawer's dirty rectangles marked changed on the
-// frame, scene.Draw(), screen->Flip().
+// A frame is then, as the saver's frame loop has it: scene.Step(frameMs), the drawer's dirty
+// rectangles marked changed on the frame, the drawer tracing them from the background surface
+// into the frame (Drawer::Draw), screen->Flip().
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <time.h>
 
@@ -40,8 +43,18 @@ class SaverFrameSetup {
     device.SetDisplayMode(options.width, options.height, 32, 0);
     screen = device.CreateScreenSurface();
     frame = screen->GetBackBuffer();
+    background = device.CreateOffscreenSurface(options.width, options.height, frame->GetPixelFormat());
+    const Picture picture = LoadPicture(DefaultPicturePath(), options.width, options.height);
+    for (DDraw::Surface* surface : {frame.get(), background.get()}) {
+      const SurfaceDesc pixels = surface->Lock();
+      for (int32_t y = 0; y < picture.height; ++y)
+        std::memcpy(pixels.LFB + size_t(y) * pixels.Pitch, &picture.pixels[size_t(y) * picture.width],
+                    size_t(picture.width) * 4);
+      surface->Unlock();
+    }
   }
   ~SaverFrameSetup() {
+    background.reset();
     screen.reset();
     frame.reset();
     SDL_DestroyWindow(window_);
@@ -54,6 +67,7 @@ class SaverFrameSetup {
   RainScene scene;
   std::unique_ptr<DDraw::Surface> screen;
   std::unique_ptr<DDraw::Surface> frame;
+  std::unique_ptr<DDraw::Surface> background;
 
  private:
   // The scene needs the drop parameters set up before it is made.

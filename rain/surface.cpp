@@ -6,7 +6,7 @@
 #include "render/tracer.h"
 
 Surface::Surface(int32_t width, int32_t height)
-    : width_(width), height_(height), points_(new SurfacePoint[static_cast<size_t>(width) * height]()) {}
+    : width_(width), height_(height), points_(MakePageArray<SurfacePoint>(static_cast<size_t>(width) * height)) {}
 
 void Surface::Clear() { std::memset(points_.get(), 0, sizeof(SurfacePoint) * static_cast<size_t>(width_) * height_); }
 

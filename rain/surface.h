@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/page_memory.h"
 #include "rain/surface_template.h"
 #include "render/surface_records.h"
 
@@ -40,5 +41,5 @@ class Surface {
 
   int32_t width_;
   int32_t height_;
-  std::unique_ptr<SurfacePoint[]> points_;
+  PageArray<SurfacePoint> points_;  // read at scattered rows every frame: on huge pages
 };

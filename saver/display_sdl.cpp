@@ -1,6 +1,7 @@
 #include "saver/display_sdl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <SDL.h>
 
 #include "foundation/resources.h"
+#include "platform/page_memory.h"
 #include "saver/averaging_scale.h"
 
 namespace {
@@ -44,12 +46,20 @@ DX5::PixelFormat FormatOfSdl(uint32_t sdl) {
   return format;
 }
 
-SDL_Surface* NewSurface(int32_t width, int32_t height, uint32_t sdlFormat) {
+// A surface whose pixels are `memory` (SDL leaves them alone when it frees the surface): the
+// frame and the background are read and written at scattered rows, so they go on huge pages.
+SDL_Surface* NewSurface(int32_t width, int32_t height, uint32_t sdlFormat, PageArray<uint8_t>& memory) {
   if (width <= 0 || height <= 0) {
     throw DX5::DisplayError(DX5::DDERR_INVALIDMODE, "surface size must be positive");
   }
-  SDL_Surface* surface = Check(SDL_CreateRGBSurfaceWithFormat(0, width, height, 0, sdlFormat));
+  const int64_t pitch = (int64_t{width} * SDL_BYTESPERPIXEL(sdlFormat) + 3) & ~int64_t{3};  // as SDL pads rows
+  if (pitch > INT32_MAX || pitch * height > int64_t{INT32_MAX}) {
+    throw DX5::DisplayError(DX5::DDERR_OUTOFMEMORY, "surface too large");
+  }
+  PageArray<uint8_t> pixels = MakePageArray<uint8_t>(size_t(pitch) * size_t(height));
+  SDL_Surface* surface = Check(SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), width, height, 0, int(pitch), sdlFormat));
   SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+  memory = std::move(pixels);
   return surface;
 }
 
@@ -112,6 +122,7 @@ namespace DDraw {
 
 struct Surface::Shared {
   SDL_Surface* pixels = nullptr;
+  PageArray<uint8_t> memory;      // the pixels of a surface of our own
   bool borrowed = false;          // the window's own surface: SDL owns it
   SDL_Window* window = nullptr;   // set on the screen surface
   SDL_Surface* shown = nullptr;   // the window's surface this screen presents into
@@ -244,7 +255,7 @@ void Surface::Restore() {
                        current->format->format == back->format->format;
   if (shared_->borrowed && !matches) {
     // The window no longer matches the mode: keep a screen of our own and present it scaled.
-    shared_->pixels = NewSurface(back->w, back->h, back->format->format);
+    shared_->pixels = NewSurface(back->w, back->h, back->format->format, shared_->memory);
     shared_->borrowed = false;
   } else if (shared_->borrowed) {
     shared_->pixels = current;
@@ -427,10 +438,10 @@ std::unique_ptr<DDraw::Surface> DirectDraw::CreateScreenSurface() {
     screen->pixels = windowSurface;
     screen->borrowed = true;
   } else {
-    screen->pixels = NewSurface(mode.width, mode.height, format);
+    screen->pixels = NewSurface(mode.width, mode.height, format, screen->memory);
   }
   screen->backBuffer = std::make_shared<DDraw::Surface::Shared>();
-  screen->backBuffer->pixels = NewSurface(mode.width, mode.height, format);
+  screen->backBuffer->pixels = NewSurface(mode.width, mode.height, format, screen->backBuffer->memory);
   screen->backBuffer->changes.Resize(mode.width, mode.height);
   return std::make_unique<DDraw::Surface>(screen);
 }
@@ -438,7 +449,7 @@ std::unique_ptr<DDraw::Surface> DirectDraw::CreateScreenSurface() {
 std::unique_ptr<DDraw::Surface> DirectDraw::CreateOffscreenSurface(int32_t width, int32_t height,
                                                                    const PixelFormat& format) {
   auto shared = std::make_shared<DDraw::Surface::Shared>();
-  shared->pixels = NewSurface(width, height, SdlFormatOf(format));
+  shared->pixels = NewSurface(width, height, SdlFormatOf(format), shared->memory);
   shared->changes.Resize(width, height);
   return std::make_unique<DDraw::Surface>(shared);
 }

@@ -3,7 +3,8 @@
 //
 //   write_configuration [--if-missing] [--picture PATH]... [--random-order]
 //                       [--restart SECONDS] [--mode WIDTHxHEIGHTxBITS] [--density N]
-//                       [--speed N] [--[no-]lightning] [--[no-]sound] [--[no-]gradual]
+//                       [--radius MIN,SPREAD] [--speed N] [--[no-]lightning]
+//                       [--[no-]sound] [--[no-]gradual]
 //                       [--strike-delay MIN,SPREAD] [--lightning-color 0xBBGGRR]
 //                       [--rain-volume V] [--thunder-volume V]
 //
@@ -22,7 +23,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: write_configuration [--if-missing] [--picture PATH]... [--random-order]\n"
-               "       [--restart SECONDS] [--mode WxHxBITS] [--density N] [--speed N]\n"
+               "       [--restart SECONDS] [--mode WxHxBITS] [--density N] [--radius MIN,SPREAD]\n"
+               "       [--speed N]\n"
                "       [--[no-]lightning] [--[no-]sound] [--[no-]gradual]\n"
                "       [--strike-delay MIN,SPREAD] [--lightning-color 0xBBGGRR]\n"
                "       [--rain-volume V] [--thunder-volume V]\n");
@@ -62,6 +64,11 @@ int main(int argc, char** argv) {
       options.SetDisplayMode(width, height, bits, 0), ++i;
     } else if (arg == "--density" && value) {
       options.SetDensity(std::atoi(value)), ++i;
+    } else if (arg == "--radius" && value) {
+      int minimum = 0, spread = 0;
+      if (std::sscanf(value, "%d,%d", &minimum, &spread) != 2) return Usage();
+      options.SetMinDropRadius(minimum);
+      options.SetDropRadiusSpread(spread), ++i;
     } else if (arg == "--speed" && value) {
       options.SetSpeed(std::atoi(value)), ++i;
     } else if (arg == "--lightning" || arg == "--no-lightning") {
