@@ -382,6 +382,14 @@ enum class Lighting {
   kInstalled,  // a step installed in its place, called per pixel
 };
 
+// A row is refracted a stretch at a time, in two loops. The first works out where each wet
+// point reads from: all the branching (dry points, the effect cache, the jitter) on data close at
+// hand. The second reads the source, lights and writes, with hardly a branch. The source reads go
+// to rows far apart and mostly miss the cache; with no mispredicted branch between them the
+// processor keeps many of them in flight at once, where one loop doing both lost its run-ahead
+// at every mispredicted branch. The order of the reads, the writes and the jitter is unchanged.
+constexpr int32_t kStretch = 128;
+
 template <int Bytes, Lighting kLighting>
 void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installed) {
   const Call c = shared;
@@ -391,32 +399,46 @@ void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installe
   int32_t sx = SourceX, sy = SourceY;
   uint32_t seed = Seed;  // in a register: a global would go through memory for every track point
 
+  int32_t from[kStretch];  // the source pixel's offset
+  int32_t to[kStretch];    // the destination pixel's offset in the row
+  int32_t entry[kStretch];
+  [[maybe_unused]] const SurfacePoint* lit[kStretch];  // an installed step's point
   for (int32_t y = c.top; y < c.bottom_end; ++y) {
-    uint8_t* dest = row;
-    for (int32_t x = c.left; x < c.right_end; ++x, ++point, dest += Bytes) {
-      uint32_t word;
-      std::memcpy(&word, point, sizeof word);
-      const uint32_t height = point->height;
-      if (height == 0) continue;
-      const Effect effect = EffectOf(point, word);
-      sx = effect.dx + x;
-      sy = effect.dy + y;
-      if (height == 1 && jitter) sx += static_cast<int32_t>(NextRandom(seed, 3)) - 1;
-      sx = Wrap(sx, c.surface_width);
-      sy = Wrap(sy, c.surface_height);
-      uint32_t pixel = ReadPixel<Bytes>(c.source + sy * c.pitch + sx * Bytes);
-      if constexpr (kLighting == Lighting::kBytes || kLighting == Lighting::kChannels) {
-        const int32_t add = adds->add[effect.entry];  // 0 on tracks
-        if (add != 0) [[unlikely]] {  // most of the water gets no light
-          if constexpr (kLighting == Lighting::kBytes)
-            pixel = AddLightToBytes(pixel, static_cast<uint32_t>(add));
-          else
-            pixel = AddLight(pixel, add, c);
-        }
-      } else if constexpr (kLighting == Lighting::kInstalled) {
-        if (height != 1) pixel = installed(pixel, point);
+    for (int32_t first = c.left; first < c.right_end; first += kStretch) {
+      const int32_t end = first + kStretch < c.right_end ? first + kStretch : c.right_end;
+      int32_t wet = 0;
+      for (int32_t x = first; x < end; ++x, ++point) {
+        uint32_t word;
+        std::memcpy(&word, point, sizeof word);
+        const uint32_t height = point->height;
+        if (height == 0) continue;
+        const Effect effect = EffectOf(point, word);
+        sx = effect.dx + x;
+        sy = effect.dy + y;
+        if (height == 1 && jitter) sx += static_cast<int32_t>(NextRandom(seed, 3)) - 1;
+        sx = Wrap(sx, c.surface_width);
+        sy = Wrap(sy, c.surface_height);
+        from[wet] = sy * c.pitch + sx * Bytes;
+        to[wet] = (x - c.left) * Bytes;
+        if constexpr (kLighting == Lighting::kInstalled) lit[wet] = height != 1 ? point : nullptr;
+        entry[wet] = effect.entry;
+        ++wet;
       }
-      WritePixel<Bytes>(dest, pixel);
+      for (int32_t i = 0; i < wet; ++i) {
+        uint32_t pixel = ReadPixel<Bytes>(c.source + from[i]);
+        if constexpr (kLighting == Lighting::kBytes || kLighting == Lighting::kChannels) {
+          const int32_t add = adds->add[entry[i]];  // 0 on tracks
+          if (add != 0) [[unlikely]] {  // most of the water gets no light
+            if constexpr (kLighting == Lighting::kBytes)
+              pixel = AddLightToBytes(pixel, static_cast<uint32_t>(add));
+            else
+              pixel = AddLight(pixel, add, c);
+          }
+        } else if constexpr (kLighting == Lighting::kInstalled) {
+          if (lit[i] != nullptr) pixel = installed(pixel, lit[i]);
+        }
+        WritePixel<Bytes>(row + to[i], pixel);
+      }
     }
     point += c.line_delta;
     row += c.destination_pitch;

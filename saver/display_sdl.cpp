@@ -66,7 +66,7 @@ SDL_Surface* NewSurface(int32_t width, int32_t height, uint32_t sdlFormat, PageA
 // Changed areas of a surface, kept as a grid of tiles and handed out as row runs.
 class ChangedTiles {
  public:
-  static constexpr int kTile = 32;
+  static constexpr int kTile = 16;
   void Resize(int width, int height) {
     width_ = width;
     height_ = height;
