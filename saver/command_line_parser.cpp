@@ -24,7 +24,7 @@ std::optional<uint32_t> ParseWindowId(std::string_view text) {
   if (hexadecimal) text.remove_prefix(2);
   uint32_t id = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, hexadecimal ? 16 : 10);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return id;
 }
 
