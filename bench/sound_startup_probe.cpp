@@ -1,7 +1,8 @@
 // sound_startup_probe — where the saver's start-up time goes, measured inside one real run.
 //
-//   LD_PRELOAD=build/release/bin/libsound_startup_probe.so \
-//     ALSOFT_DRIVERS=null build/release/bin/pluvo-screen-saver /s
+//   (one command, written on two lines here: a backslash cannot end a comment line)
+//   ALSOFT_DRIVERS=null LD_PRELOAD=build/release/bin/libsound_startup_probe.so
+//     build/release/bin/pluvo-screen-saver /s
 //
 // A preloaded library that wraps the decoder's open and clear (ov_open_callbacks, ov_clear)
 // and the window presentation (SDL_UpdateWindowSurfaceRects). At the first presentation after

@@ -21,8 +21,7 @@ std::vector<std::vector<std::unique_ptr<SurfaceTemplate>>> MakeTemplates(int32_t
 Drawer::Drawer(int32_t width, int32_t height, int32_t maxRadius)
     : surface_(width, height),
       trackTemplates_(MakeTemplates<TrackTemplate>(maxRadius)),
-      dropTemplates_(MakeTemplates<DropTemplate>(maxRadius)),
-      maxRadius_(maxRadius) {}
+      dropTemplates_(MakeTemplates<DropTemplate>(maxRadius)) {}
 
 int Drawer::AddDirtyRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) std::swap(x1, x2);

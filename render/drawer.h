@@ -43,6 +43,5 @@ class Drawer final : public IDrawer {
   Surface surface_;
   TemplateRows trackTemplates_;
   TemplateRows dropTemplates_;
-  int32_t maxRadius_;
   std::vector<SurfaceRect> dirtyRects_;
 };
