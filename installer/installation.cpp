@@ -212,7 +212,11 @@ void WriteResourceFile(uint16_t id, const std::string& path) {
 void RegisterUninstaller() {
   Registry::Key key;
   if (Registry::CreateKey(GetRegistryRoot(), GetUninstallKey(), key) != 0) throw Error();
-  SetStringValue(key, "UninstallString", "\"" + GetScreenSaverPath() + "\" /uninstall");
+  // Built by appending: a literal prepended to a temporary string draws a bogus -Wrestrict
+  // from GCC 12 (GCC bug 105329).
+  std::string command = "\"";
+  command.append(GetScreenSaverPath()).append("\" /uninstall");
+  SetStringValue(key, "UninstallString", command);
   SetStringValue(key, "DisplayName", GetString(kProductName));
 }
 
