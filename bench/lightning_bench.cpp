@@ -4,7 +4,7 @@
 // simulation step: DropSystem::Update, Drawer::Draw of the dirty rectangles, the flip of the
 // changed tiles into the window surface (SDL's dummy video driver).
 // The bolt frame adds the lightning steps on a bolt grown from a fixed seed down the whole
-// height: save the bolt's rectangle, rasterise, mark it changed, flip, restore it and mark it
+// height: save the rectangles of the bolt's pieces, rasterise, mark it changed, flip, restore it and mark it
 // again. Once with the view's own rasteriser and once with SDL's software renderer, which it
 // replaces on 32 bpp. Times are processor time of the thread per frame.
 #include <benchmark/benchmark.h>
@@ -91,6 +91,12 @@ void BM_SaverFrame(benchmark::State& state, Bolt bolt_kind) {
     covered += std::abs((b.sx - a.sx) * (c.sy - a.sy) - (b.sy - a.sy) * (c.sx - a.sx)) / 2;
   }
   state.counters["bolt_triangles_px"] = covered;
+  double saved = 0;  // what the view copies away and back, overlaps counted twice
+  for (const LightningBounds& piece : PieceBounds(mesh)) {
+    const LightningBounds b = ClipBounds(piece, width, height);
+    saved += double(b.right - b.left) * (b.bottom - b.top);
+  }
+  state.counters["bolt_saved_px"] = saved;
   state.counters["drops"] = double(scene.System().DropCount());
 }
 

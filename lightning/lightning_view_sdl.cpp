@@ -1,5 +1,6 @@
 #include "lightning/lightning_view_sdl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -84,7 +85,6 @@ void LightningView::UseSdlRasterizer() { own_rasterizer_ = false; }
 void LightningView::SetLightning(ILightning* bolt) {
   bolt_ = bolt;
   mesh_ = bolt_ != nullptr ? BuildLightningMesh(*bolt_) : LightningMesh{};
-  bounds_ = MeshBounds(mesh_);
   piece_bounds_ = PieceBounds(mesh_);
   geometry_.clear();
   geometry_.reserve(mesh_.vertices.size());
@@ -137,26 +137,42 @@ void LightningView::RestoreBackground() {
 }
 
 void LightningView::SaveBackground() {
-  saved_bounds_ = ClipBounds(bounds_, target_->w, target_->h);
-  const size_t pixels = static_cast<size_t>(saved_bounds_.right - saved_bounds_.left) *
-                        (saved_bounds_.bottom - saved_bounds_.top);
+  // Each piece's rectangle on its own rather than the bolt's bounding rectangle, which a
+  // branching bolt mostly leaves untouched. Where pieces overlap, both copies are taken before
+  // anything is drawn, so they hold the same bytes and may be put back in any order.
+  saved_pieces_.clear();
+  saved_bounds_ = {0, 0, 0, 0};
+  size_t pixels = 0;
+  for (const LightningBounds& piece : piece_bounds_) {
+    const LightningBounds clipped = ClipBounds(piece, target_->w, target_->h);
+    if (clipped.IsEmpty()) continue;
+    saved_bounds_ = saved_pieces_.empty()
+                        ? clipped
+                        : LightningBounds{std::min(saved_bounds_.left, clipped.left),
+                                          std::min(saved_bounds_.top, clipped.top),
+                                          std::max(saved_bounds_.right, clipped.right),
+                                          std::max(saved_bounds_.bottom, clipped.bottom)};
+    saved_pieces_.push_back(clipped);
+    pixels += static_cast<size_t>(clipped.right - clipped.left) * (clipped.bottom - clipped.top);
+  }
   background_.resize(pixels * target_->format->BytesPerPixel);
   CopyRows(false);
 }
 
 void LightningView::CopyRows(bool restore) {
-  if (saved_bounds_.IsEmpty()) return;
+  if (saved_pieces_.empty()) return;
   const int bytes_per_pixel = target_->format->BytesPerPixel;
-  const size_t row_bytes = static_cast<size_t>(saved_bounds_.right - saved_bounds_.left) *
-                           bytes_per_pixel;
   SurfaceLock lock(target_.get());
   uint8_t* saved = background_.data();
-  for (int32_t y = saved_bounds_.top; y < saved_bounds_.bottom; ++y, saved += row_bytes) {
-    uint8_t* pixels = static_cast<uint8_t*>(target_->pixels) + y * target_->pitch +
-                      saved_bounds_.left * bytes_per_pixel;
-    if (restore)
-      std::memcpy(pixels, saved, row_bytes);
-    else
-      std::memcpy(saved, pixels, row_bytes);
+  for (const LightningBounds& piece : saved_pieces_) {
+    const size_t row_bytes = static_cast<size_t>(piece.right - piece.left) * bytes_per_pixel;
+    for (int32_t y = piece.top; y < piece.bottom; ++y, saved += row_bytes) {
+      uint8_t* pixels = static_cast<uint8_t*>(target_->pixels) + y * target_->pitch +
+                        piece.left * bytes_per_pixel;
+      if (restore)
+        std::memcpy(pixels, saved, row_bytes);
+      else
+        std::memcpy(saved, pixels, row_bytes);
+    }
   }
 }

@@ -6,11 +6,11 @@
 //     (white, alpha from the grey levels of the 8-bit bitmap "IDB_LIGHTNING_TEXTURE"), blended
 //     additively;
 //   - SetLightning builds the bolt's mesh once (lightning_mesh.h);
-//   - Draw, when the bolt is visible, copies away the mesh's bounding rectangle clipped to the
-//     surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating.
+//   - Draw, when the bolt is visible, copies away the rectangle of each of the mesh's pieces,
+//     clipped to the surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating.
 //     On 32-bit targets with 8-bit channels the triangles go through lightning_rasterizer.h,
 //     which gives SDL's result pixel for pixel at a fraction of its cost; elsewhere through SDL;
-//   - RestoreBackground copies that rectangle back when Draw drew.
+//   - RestoreBackground copies those rectangles back when Draw drew.
 // Every failure of SDL raises DX5::Error with the generic failure code kRendererFailure.
 // Not provided: palettes (an 8-bit target is blended on its indices, as SDL does).
 #pragma once
@@ -44,8 +44,8 @@ class LightningView final : public ILightningView {
   void Draw() override;
   void RestoreBackground() override;
 
-  // True when the last Draw drew the bolt; GetSavedBounds is then the rectangle it covered,
-  // inside the target (empty when the bolt lay wholly outside).
+  // True when the last Draw drew the bolt; GetSavedBounds is then the rectangle around the
+  // pieces it saved, inside the target (empty when the bolt lay wholly outside).
   bool WasDrawn() const { return drawn_; }
   const LightningBounds& GetSavedBounds() const { return saved_bounds_; }
   // The rectangles of the bolt's pieces (not clipped): together they hold every pixel Draw
@@ -71,8 +71,8 @@ class LightningView final : public ILightningView {
   ILightning* bolt_ = nullptr;
   std::vector<uint8_t> background_;
   LightningBounds saved_bounds_{0, 0, 0, 0};
+  std::vector<LightningBounds> saved_pieces_;  // clipped, in the order of background_
   LightningMesh mesh_;
-  LightningBounds bounds_{0, 0, 0, 0};
   std::vector<LightningBounds> piece_bounds_;
   // The mesh as the rasteriser takes it: SDL's where SDL draws, ours on 32-bit targets.
   std::vector<SDL_Vertex> geometry_;
