@@ -52,9 +52,7 @@ class ApplicationScope {
 bool DialogsAreSafe() {
   if (std::getenv("XSCREENSAVER_WINDOW") != nullptr) return false;  // the host owns the screen
   if (QApplication::instance() != nullptr) return true;
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform != nullptr && platform[0] != 0) return true;
-  return CanOpenXDisplay();
+  return CanShowWindows();
 }
 
 class DialogPresenter : public Application::IErrorPresenter {

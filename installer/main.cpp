@@ -5,7 +5,6 @@
 // (no display, no memory, a fault) ends here: on standard error (reports also in
 // $XDG_CACHE_HOME/pluvo/last-error.txt), and in a box where a display allows one.
 #include <QApplication>
-#include <cstdlib>
 #include <string>
 
 #include "foundation/display_probe_x11.h"
@@ -23,15 +22,9 @@ class NoDisplayError : public BasicError, public PlatformMessage {
       : BasicError("The installation needs a graphical display"), PlatformMessage(std::move(reason)) {}
 };
 
-// Qt ends the process when it cannot reach its display; say so instead. A Qt platform chosen on
-// purpose (offscreen in the tests) needs none.
+// Qt ends the process when it cannot reach its display; say so instead.
 void RequireDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if ((platform != nullptr && platform[0] != 0) || CanOpenXDisplay()) return;
-  const char* display = std::getenv("DISPLAY");
-  throw NoDisplayError(display == nullptr || display[0] == 0
-                           ? std::string("DISPLAY is not set")
-                           : std::string("cannot open display \"") + display + "\"");
+  if (!CanShowWindows()) throw NoDisplayError(NoDisplayReason());
 }
 
 }  // namespace

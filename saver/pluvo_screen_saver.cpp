@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,15 +45,9 @@ void SupplyDropParametersFromResources() {
 }
 
 // Qt ends the process when it cannot reach its display, so the modes that open dialogs ask first
-// and report a missing display as the full-screen saver does. A platform chosen on purpose
-// (offscreen in the tests) needs no display.
+// and report a missing display as the full-screen saver does.
 void RequireDisplayForDialogs() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if ((platform != nullptr && platform[0] != 0) || CanOpenXDisplay()) return;
-  const char* display = std::getenv("DISPLAY");
-  throw DX5::NoDisplayError(display == nullptr || display[0] == 0
-                                ? std::string("DISPLAY is not set")
-                                : std::string("cannot open display \"") + display + "\"");
+  if (!CanShowWindows()) throw DX5::NoDisplayError(NoDisplayReason());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "foundation/display_probe_x11.h"
 #include "foundation/resources.h"
@@ -73,11 +72,6 @@ class ConsoleUserInterface : public IUserInterface {
   bool Confirm() override { return false; }
   void ShowMessage(const std::string& text) override { std::printf("%s\n", text.c_str()); }
 };
-
-bool CanShowWindows() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  return (platform != nullptr && platform[0] != 0) || CanOpenXDisplay();
-}
 
 }  // namespace
 
