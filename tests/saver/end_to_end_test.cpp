@@ -66,14 +66,8 @@ class SaverOnScreen : public testing::Test {
   }
 
   std::unique_ptr<ChildProcess> StartSaver(std::vector<std::string> extraEnvironment = {}) {
-    std::vector<std::string> env = Environment();
-    for (const std::string& extra : extraEnvironment) {  // replaces a variable of the same name
-      const std::string name = extra.substr(0, extra.find('=') + 1);
-      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-      env.push_back(extra);
-    }
-    return std::make_unique<ChildProcess>(
-        std::vector<std::string>{EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"}, env);
+    return std::make_unique<ChildProcess>(std::vector<std::string>{EndToEnd::BinaryPath("pluvo-screen-saver"), "/s"},
+                                          EndToEnd::WithChanges(Environment(), extraEnvironment));
   }
 
   // Runs the saver until it shows its error box, answers the box as a person would and returns

@@ -46,13 +46,7 @@ class SaverErrorEndToEnd : public testing::Test {
               0);
   }
   std::vector<std::string> Environment(const std::vector<std::string>& changes = {}) const {
-    std::vector<std::string> env = home_.Environment(*server_);
-    for (const std::string& change : changes) {  // NAME=value replaces; NAME alone removes
-      const std::string name = change.substr(0, change.find('='));
-      std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
-      if (change.find('=') != std::string::npos) env.push_back(change);
-    }
-    return env;
+    return EndToEnd::WithChanges(home_.Environment(*server_), changes);
   }
   static EndToEnd::XvfbServer* server_;
   EndToEnd::TemporaryHome home_;

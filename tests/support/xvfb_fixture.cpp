@@ -311,4 +311,14 @@ std::string BinaryPath(const std::string& name) {
   return dir.substr(0, dir.rfind('/') + 1) + name;
 }
 
+std::vector<std::string> WithChanges(std::vector<std::string> environment,
+                                     const std::vector<std::string>& changes) {
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(environment, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+    if (change.find('=') != std::string::npos) environment.push_back(change);
+  }
+  return environment;
+}
+
 }  // namespace EndToEnd

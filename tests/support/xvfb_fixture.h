@@ -106,4 +106,8 @@ void WriteImageAsJpeg(const std::string& path, const Image& image);
 // Build outputs next to the test programs (bin/).
 std::string BinaryPath(const std::string& name);
 
+// NAME=value lines with changes applied: "NAME=value" replaces NAME, "NAME" alone removes it.
+std::vector<std::string> WithChanges(std::vector<std::string> environment,
+                                     const std::vector<std::string>& changes);
+
 }  // namespace EndToEnd
