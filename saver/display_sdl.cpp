@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <SDL.h>
@@ -129,6 +130,9 @@ struct Surface::Shared {
   std::shared_ptr<Shared> backBuffer;
   ChangedTiles changes;
   int locks = 0;
+  // The screen: its back buffer is drawn in the window's own pixels, so a flip only presents.
+  bool frameInPlace = false;
+  bool presentRefused = false;  // the last present failed; the window's surface may be gone
 
   ~Shared() {
     if (!borrowed) SDL_FreeSurface(pixels);
@@ -139,8 +143,8 @@ struct Surface::Shared {
   void Present(const std::vector<SDL_Rect>& rects) {
     if (!window || rects.empty()) return;
     if (borrowed) {
-      if (SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0)
-        RaiseSdl(DX5::DDERR_SURFACELOST);
+      presentRefused = SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0;
+      if (presentRefused) RaiseSdl(DX5::DDERR_SURFACELOST);
       return;
     }
     SDL_Surface* target = SDL_GetWindowSurface(window);
@@ -169,7 +173,34 @@ struct Surface::Shared {
       changes.Add(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
     }
   }
+
+  // The window's surface is still the one the frame is drawn in. SDL replaces it only when
+  // the window's size changes; a refused present is asked about once more, with no area.
+  bool WindowSurfaceKept() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != pixels->w || h != pixels->h) return false;
+    const SDL_Rect none{};
+    if (presentRefused) presentRefused = SDL_UpdateWindowSurfaceRects(window, &none, 0) != 0;
+    return !presentRefused;
+  }
+
+  // Before SDL frees the window's old surface: the frame moves into memory of its own, with
+  // the same pitch, and keeps its pixels and its SDL surface (the lightning holds it).
+  void TakeFrameOutOfWindow() {
+    SDL_Surface* frame = backBuffer->pixels;
+    PageArray<uint8_t> own = MakePageArray<uint8_t>(size_t(frame->pitch) * size_t(frame->h));
+    std::memcpy(own.get(), frame->pixels, size_t(frame->pitch) * size_t(frame->h));
+    frame->pixels = own.get();
+    backBuffer->memory = std::move(own);
+    frameInPlace = false;
+    shown = nullptr;  // whatever SDL hands out next is new: present all of it
+  }
 };
+
+namespace {
+bool SamePixels(const SDL_Surface* a, const SDL_Surface* b) { return a->pixels == b->pixels; }
+}  // namespace
 
 Surface::Surface(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 Surface::~Surface() = default;
@@ -177,7 +208,8 @@ Surface::~Surface() = default;
 void Surface::CopyRect(Surface& target, const SurfaceRect& rect) {
   SDL_Rect r{rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1};
   SDL_Rect to = r;
-  Check(SDL_BlitSurface(shared_->pixels, &r, target.shared_->pixels, &to));
+  if (!SamePixels(shared_->pixels, target.shared_->pixels))
+    Check(SDL_BlitSurface(shared_->pixels, &r, target.shared_->pixels, &to));
   target.shared_->Changed(to);
 }
 
@@ -189,7 +221,9 @@ void Surface::CopyTo(Surface& target, int32_t x, int32_t y) {
 
 void Surface::CopyAll(Surface& target) {
   SDL_Surface* to = target.shared_->pixels;
-  if (to->w == shared_->pixels->w && to->h == shared_->pixels->h) {
+  if (SamePixels(shared_->pixels, to)) {
+    // The frame drawn in the window: copying it to the screen is presenting it.
+  } else if (to->w == shared_->pixels->w && to->h == shared_->pixels->h) {
     Check(SDL_BlitSurface(shared_->pixels, nullptr, to, nullptr));
   } else {
     Check(SDL_BlitScaled(shared_->pixels, nullptr, to, nullptr));
@@ -239,6 +273,8 @@ DX5::PixelFormat Surface::GetPixelFormat() const { return FormatOfSdl(shared_->p
 
 bool Surface::IsLost() {
   if (!shared_->window) return false;
+  // Asking SDL for the window's surface would free the old one, and the frame with it.
+  if (shared_->frameInPlace) return !shared_->WindowSurfaceKept();
   SDL_Surface* current = SDL_GetWindowSurface(shared_->window);
   if (!current) RaiseSdl();
   return current != shared_->shown;
@@ -246,6 +282,10 @@ bool Surface::IsLost() {
 
 void Surface::Restore() {
   if (!shared_->window) return;
+  if (shared_->frameInPlace) {
+    if (shared_->WindowSurfaceKept()) return;
+    shared_->TakeFrameOutOfWindow();
+  }
   SDL_Surface* current = SDL_GetWindowSurface(shared_->window);
   if (!current) RaiseSdl();
   if (current == shared_->shown) return;
@@ -272,9 +312,11 @@ void Surface::Flip() {
   // The changed areas are forgotten only once they are on the screen: a present that fails
   // leaves them for the next one.
   const std::vector<SDL_Rect> rects = frame.changes.Runs();
-  for (SDL_Rect r : rects) {
-    SDL_Rect to = r;
-    Check(SDL_BlitSurface(frame.pixels, &r, screen.pixels, &to));
+  if (!screen.frameInPlace) {
+    for (SDL_Rect r : rects) {
+      SDL_Rect to = r;
+      Check(SDL_BlitSurface(frame.pixels, &r, screen.pixels, &to));
+    }
   }
   screen.Present(rects);
   frame.changes.Clear();
@@ -433,15 +475,20 @@ std::unique_ptr<DDraw::Surface> DirectDraw::CreateScreenSurface() {
   auto screen = std::make_shared<DDraw::Surface::Shared>();
   screen->window = window_;
   screen->shown = windowSurface;
+  screen->backBuffer = std::make_shared<DDraw::Surface::Shared>();
   if (windowSurface->w == mode.width && windowSurface->h == mode.height &&
       windowSurface->format->format == format) {
+    // The frame is drawn in the window's pixels: a flip then copies nothing, it only presents.
     screen->pixels = windowSurface;
     screen->borrowed = true;
+    screen->frameInPlace = true;
+    screen->backBuffer->pixels = Check(SDL_CreateRGBSurfaceWithFormatFrom(
+        windowSurface->pixels, mode.width, mode.height, 0, windowSurface->pitch, format));
+    SDL_SetSurfaceBlendMode(screen->backBuffer->pixels, SDL_BLENDMODE_NONE);
   } else {
     screen->pixels = NewSurface(mode.width, mode.height, format, screen->memory);
+    screen->backBuffer->pixels = NewSurface(mode.width, mode.height, format, screen->backBuffer->memory);
   }
-  screen->backBuffer = std::make_shared<DDraw::Surface::Shared>();
-  screen->backBuffer->pixels = NewSurface(mode.width, mode.height, format, screen->backBuffer->memory);
   screen->backBuffer->changes.Resize(mode.width, mode.height);
   return std::make_unique<DDraw::Surface>(screen);
 }

@@ -12,16 +12,20 @@
 //
 // How the device maps onto SDL
 //   - The screen surface is the mode-sized picture that is on the screen; when the mode equals
-//     the window (the usual case) it is the window's own surface. Its back buffer, the frame
-//     surface, is a system-memory SDL_Surface that keeps its pixels across presents.
+//     the window (the usual case) it is the window's own surface, and its back buffer, the frame
+//     surface, is drawn in the window's own pixels: nothing is on the screen until it is
+//     presented, so a flip need not copy. Otherwise the frame is a system-memory SDL_Surface,
+//     and a flip copies its changed areas into the screen. Either way it keeps its pixels
+//     across presents.
 //   - Flip presents only what changed in the frame since the last present: the rectangles
-//     written through AddChangedRect and every copy into the frame, merged into 32-pixel tiles.
+//     written through AddChangedRect and every copy into the frame, merged into 16-pixel tiles.
 //   - Display modes are not switched on the real display: a mode other than the desktop's is
 //     drawn at its own size and depth and presented scaled to the window.
 //   - Several monitors: the window spans them all and the desktop's mode is the size of the
 //     area that holds them; MonitorAreas tells where each one lies on a surface.
 //   - Lost surface = the window's surface was replaced (resized, or the host window changed);
-//     Restore takes the new one and presents the whole frame again.
+//     Restore takes the new one and presents the whole frame again. A frame drawn in the old
+//     surface first moves into memory of its own, before SDL frees that surface.
 //   - Errors: every failing SDL call raises DX5::DisplayError with SDL's message; the codes
 //     named by the frame loop are used where they fit (lost, busy, out of memory, bad mode).
 #pragma once

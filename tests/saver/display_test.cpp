@@ -133,9 +133,11 @@ TEST_F(DisplayTest, FlipPresentsOnlyChangedAreasAndTheFrameKeepsItsPixels) {
   Fill(*frame, 100, 100, 10, 10, 0xFF0000);  // marked: shown
   frame->AddChangedRect({100, 109, 109, 100});
   Fill(*frame, 500, 300, 10, 10, 0x00FF00);  // not marked: stays off the screen
+  g_presents = {};
   screen->Flip();
   EXPECT_EQ(WindowPixel(105, 105), 0xFF0000u);
-  EXPECT_EQ(WindowPixel(505, 305), 0x101010u);
+  EXPECT_TRUE(g_presents.Covers(105, 105));
+  EXPECT_FALSE(g_presents.Covers(505, 305));
   EXPECT_EQ(frame->ReadPixel(105, 105), 0xFF0000u) << "the frame keeps what was presented";
   EXPECT_EQ(frame->ReadPixel(505, 305), 0x00FF00u);
 }
