@@ -383,13 +383,15 @@ enum class Lighting {
   kInstalled,  // a step installed in its place, called per pixel
 };
 
-// A row is refracted a stretch at a time, in two loops. The first works out where each wet
+// The rectangle is refracted a batch at a time, in two loops. The first works out where each wet
 // point reads from: all the branching (dry points, the effect cache, the jitter) on data close at
 // hand. The second reads the source, lights and writes, with hardly a branch. The source reads go
 // to rows far apart and mostly miss the cache; with no mispredicted branch between them the
 // processor keeps many of them in flight at once, where one loop doing both lost its run-ahead
-// at every mispredicted branch. The order of the reads, the writes and the jitter is unchanged.
-constexpr int32_t kStretch = 128;
+// at every mispredicted branch. A batch takes whole rows while they fit, so that a narrow drop's
+// rectangle still puts many reads in flight together. The order of the reads, the writes and
+// the jitter is unchanged, and the source is never the destination.
+constexpr int32_t kBatch = 128;
 
 template <int Bytes, Lighting kLighting>
 void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installed) {
@@ -400,14 +402,33 @@ void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installe
   int32_t sx = SourceX, sy = SourceY;
   uint32_t seed = Seed;  // in a register: a global would go through memory for every track point
 
-  int32_t from[kStretch];  // the source pixel's offset
-  int32_t to[kStretch];    // the destination pixel's offset in the row
-  int32_t entry[kStretch];
-  [[maybe_unused]] const SurfacePoint* lit[kStretch];  // an installed step's point
+  int32_t from[kBatch];  // the source pixel's offset
+  uint8_t* to[kBatch];   // the destination pixel
+  int32_t entry[kBatch];
+  [[maybe_unused]] const SurfacePoint* lit[kBatch];  // an installed step's point
+  int32_t wet = 0;
+  const auto write_batch = [&] {
+    for (int32_t i = 0; i < wet; ++i) {
+      uint32_t pixel = ReadPixel<Bytes>(c.source + from[i]);
+      if constexpr (kLighting == Lighting::kBytes || kLighting == Lighting::kChannels) {
+        const int32_t add = adds->add[entry[i]];  // 0 on tracks
+        if (add != 0) [[unlikely]] {  // most of the water gets no light
+          if constexpr (kLighting == Lighting::kBytes)
+            pixel = AddLightToBytes(pixel, static_cast<uint32_t>(add));
+          else
+            pixel = AddLight(pixel, add, c);
+        }
+      } else if constexpr (kLighting == Lighting::kInstalled) {
+        if (lit[i] != nullptr) pixel = installed(pixel, lit[i]);
+      }
+      WritePixel<Bytes>(to[i], pixel);
+    }
+    wet = 0;
+  };
   for (int32_t y = c.top; y < c.bottom_end; ++y) {
-    for (int32_t first = c.left; first < c.right_end; first += kStretch) {
-      const int32_t end = first + kStretch < c.right_end ? first + kStretch : c.right_end;
-      int32_t wet = 0;
+    for (int32_t first = c.left; first < c.right_end; first += kBatch) {
+      const int32_t end = first + kBatch < c.right_end ? first + kBatch : c.right_end;
+      if (wet + (end - first) > kBatch) write_batch();
       for (int32_t x = first; x < end; ++x, ++point) {
         uint32_t word;
         std::memcpy(&word, point, sizeof word);
@@ -420,30 +441,17 @@ void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installe
         sx = Wrap(sx, c.surface_width);
         sy = Wrap(sy, c.surface_height);
         from[wet] = sy * c.pitch + sx * Bytes;
-        to[wet] = (x - c.left) * Bytes;
+        __builtin_prefetch(c.source + from[wet]);
+        to[wet] = row + (x - c.left) * Bytes;
         if constexpr (kLighting == Lighting::kInstalled) lit[wet] = height != 1 ? point : nullptr;
         entry[wet] = effect.entry;
         ++wet;
-      }
-      for (int32_t i = 0; i < wet; ++i) {
-        uint32_t pixel = ReadPixel<Bytes>(c.source + from[i]);
-        if constexpr (kLighting == Lighting::kBytes || kLighting == Lighting::kChannels) {
-          const int32_t add = adds->add[entry[i]];  // 0 on tracks
-          if (add != 0) [[unlikely]] {  // most of the water gets no light
-            if constexpr (kLighting == Lighting::kBytes)
-              pixel = AddLightToBytes(pixel, static_cast<uint32_t>(add));
-            else
-              pixel = AddLight(pixel, add, c);
-          }
-        } else if constexpr (kLighting == Lighting::kInstalled) {
-          if (lit[i] != nullptr) pixel = installed(pixel, lit[i]);
-        }
-        WritePixel<Bytes>(row + to[i], pixel);
       }
     }
     point += c.line_delta;
     row += c.destination_pitch;
   }
+  write_batch();
   SourceX = sx;
   SourceY = sy;
   Seed = seed;
