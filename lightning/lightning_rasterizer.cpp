@@ -127,9 +127,9 @@ class Blend {
 // texture's u need not be followed (the lightning texture's bar is the same along most of its
 // length, and so is every body piece's stretch of it).
 template <typename Int, bool same_columns>
-void FillTriangle(const LightningRasterTarget& target, const LightningRasterTexture& texture,
-                  const Point d[3], const Point s[3], int64_t signed_area, int64_t left,
-                  int64_t right, int64_t top, int64_t bottom, const Blend& blend) {
+void FillTriangle(const LightningRasterTexture& texture, const Point d[3], const Point s[3],
+                  int64_t signed_area, int64_t left, int64_t right, int64_t top, int64_t bottom,
+                  LightningCoverage::Recorder& record) {
   const bool clockwise = signed_area > 0;
   const Int sign = clockwise ? 1 : -1;
   const Int area = static_cast<Int>(sign * signed_area);
@@ -174,14 +174,11 @@ void FillTriangle(const LightningRasterTarget& target, const LightningRasterText
       const Int w1 = row[1] + first * step_x[1];
       SteppedQuotient<Int> u(w0 * su[0] + w1 * su[1] + u_base, step_u, area);
       SteppedQuotient<Int> v(w0 * sv[0] + w1 * sv[1] + v_base, step_v, area);
-      uint8_t* out = target.pixels + y * target.pitch + (left + first) * 4;
-      for (Int x = first; x <= last; ++x, out += 4) {
-        const uint8_t alpha = same_columns ? texture.alpha[v.value() * texture.width]
-                                           : texture.alpha[v.value() * texture.width + u.value()];
-        uint32_t pixel;
-        std::memcpy(&pixel, out, 4);
-        pixel = blend.Add(pixel, alpha);
-        std::memcpy(out, &pixel, 4);
+      uint8_t* alphas = record.Span(static_cast<int32_t>(y), static_cast<int32_t>(left + first),
+                                    static_cast<int32_t>(last - first + 1));
+      for (Int x = first; x <= last; ++x, ++alphas) {
+        *alphas = same_columns ? texture.alpha[v.value() * texture.width]
+                               : texture.alpha[v.value() * texture.width + u.value()];
         if (!same_columns) u.Advance();
         v.Advance();
       }
@@ -190,9 +187,9 @@ void FillTriangle(const LightningRasterTarget& target, const LightningRasterText
   }
 }
 
-void DrawTriangle(const LightningRasterTarget& target, const LightningRasterTexture& texture,
-                  int32_t same_columns_below, const LightningRasterVertex* v[3],
-                  const Blend& blend) {
+void RecordTriangle(int32_t width, int32_t height, const LightningRasterTexture& texture,
+                    int32_t same_columns_below, const LightningRasterVertex* v[3],
+                    LightningCoverage::Recorder& record) {
   Point d[3];
   Point s[3];
   for (int i = 0; i < 3; ++i) {
@@ -210,9 +207,9 @@ void DrawTriangle(const LightningRasterTarget& target, const LightningRasterText
   const int64_t min_y = std::min({d[0].y, d[1].y, d[2].y});
   const int64_t max_y = std::max({d[0].y, d[1].y, d[2].y});
   const int64_t left = std::max<int64_t>(min_x >> kFixedBits, 0);
-  const int64_t right = std::min<int64_t>(max_x >> kFixedBits, target.width);
+  const int64_t right = std::min<int64_t>(max_x >> kFixedBits, width);
   const int64_t top = std::max<int64_t>(min_y >> kFixedBits, 0);
-  const int64_t bottom = std::min<int64_t>(max_y >> kFixedBits, target.height);
+  const int64_t bottom = std::min<int64_t>(max_y >> kFixedBits, height);
   if (left >= right || top >= bottom) return;
 
   // Texture coordinates reach up to, not including, the largest one.
@@ -229,11 +226,11 @@ void DrawTriangle(const LightningRasterTarget& target, const LightningRasterText
                      texture.width <= kSmallTextureSize && texture.height <= kSmallTextureSize;
   const bool same_columns = std::max({s[0].x, s[1].x, s[2].x}) < same_columns_below;
   if (small && same_columns)
-    FillTriangle<int32_t, true>(target, texture, d, s, area, left, right, top, bottom, blend);
+    FillTriangle<int32_t, true>(texture, d, s, area, left, right, top, bottom, record);
   else if (small)
-    FillTriangle<int32_t, false>(target, texture, d, s, area, left, right, top, bottom, blend);
+    FillTriangle<int32_t, false>(texture, d, s, area, left, right, top, bottom, record);
   else
-    FillTriangle<int64_t, false>(target, texture, d, s, area, left, right, top, bottom, blend);
+    FillTriangle<int64_t, false>(texture, d, s, area, left, right, top, bottom, record);
 }
 
 }  // namespace
@@ -247,11 +244,11 @@ bool IsLightningRasterFormat(int32_t bytes_per_pixel, uint32_t red_mask, uint32_
          byte_channel(blue_mask);
 }
 
-void RasterizeLightningTriangles(const LightningRasterTarget& target,
-                                 const LightningRasterTexture& texture,
-                                 std::span<const LightningRasterVertex> vertices,
-                                 std::span<const uint16_t> indices, int32_t color) {
-  const Blend blend(target, color);
+LightningCoverage::LightningCoverage(int32_t width, int32_t height,
+                                     const LightningRasterTexture& texture,
+                                     std::span<const LightningRasterVertex> vertices,
+                                     std::span<const uint16_t> indices)
+    : width_(width), height_(height) {
   // Columns 0 .. same_columns_below - 1 of the texture are all equal to column 0.
   int32_t same_columns_below = 1;
   while (same_columns_below < texture.width) {
@@ -263,9 +260,39 @@ void RasterizeLightningTriangles(const LightningRasterTarget& target,
     if (!same) break;
     ++same_columns_below;
   }
+  Recorder record(*this);
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     const LightningRasterVertex* triangle[3] = {&vertices[indices[i]], &vertices[indices[i + 1]],
                                                 &vertices[indices[i + 2]]};
-    DrawTriangle(target, texture, same_columns_below, triangle, blend);
+    RecordTriangle(width, height, texture, same_columns_below, triangle, record);
   }
+}
+
+uint8_t* LightningCoverage::Recorder::Span(int32_t y, int32_t x, int32_t length) {
+  coverage_.spans_.push_back({y, x, length});
+  const size_t at = coverage_.alphas_.size();
+  coverage_.alphas_.resize(at + static_cast<size_t>(length));
+  return coverage_.alphas_.data() + at;
+}
+
+void LightningCoverage::AddTo(const LightningRasterTarget& target, int32_t color) const {
+  if (!Fits(target)) return;
+  const Blend blend(target, color);
+  const uint8_t* alpha = alphas_.data();
+  for (const CoveredSpan& span : spans_) {
+    uint8_t* out = target.pixels + static_cast<ptrdiff_t>(span.y) * target.pitch + span.x * 4;
+    for (int32_t i = 0; i < span.length; ++i, out += 4, ++alpha) {
+      uint32_t pixel;
+      std::memcpy(&pixel, out, 4);
+      pixel = blend.Add(pixel, *alpha);
+      std::memcpy(out, &pixel, 4);
+    }
+  }
+}
+
+void RasterizeLightningTriangles(const LightningRasterTarget& target,
+                                 const LightningRasterTexture& texture,
+                                 std::span<const LightningRasterVertex> vertices,
+                                 std::span<const uint16_t> indices, int32_t color) {
+  LightningCoverage(target.width, target.height, texture, vertices, indices).AddTo(target, color);
 }

@@ -11,10 +11,16 @@
 // twice per pixel, in a blitter general enough for any format; this walks each row's covered span
 // only and steps the texture coordinates with exact incremental division.
 // Only 32-bit targets with 8-bit channels at byte positions; other depths are drawn by SDL.
+//
+// Provides LightningCoverage: the same triangles rasterised once into what they cover, row spans
+// of pixels with each pixel's texel alpha, in drawing order. Adding it to a target gives the
+// bytes RasterizeLightningTriangles gives, without stepping a triangle again: a bolt stays the
+// same for every frame it shows while the picture under it changes, so the view records it once.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct LightningRasterTarget {
   uint8_t* pixels;  // pixel (0, 0)
@@ -49,3 +55,37 @@ void RasterizeLightningTriangles(const LightningRasterTarget& target,
                                  const LightningRasterTexture& texture,
                                  std::span<const LightningRasterVertex> vertices,
                                  std::span<const uint16_t> indices, int32_t color);
+
+class LightningCoverage {
+ public:
+  LightningCoverage() = default;
+  // What the triangles cover on a target of this size.
+  LightningCoverage(int32_t width, int32_t height, const LightningRasterTexture& texture,
+                    std::span<const LightningRasterVertex> vertices,
+                    std::span<const uint16_t> indices);
+
+  // Recorded for a target of this size (any pitch); an empty coverage fits none.
+  bool Fits(const LightningRasterTarget& target) const {
+    return width_ > 0 && target.width == width_ && target.height == height_;
+  }
+  // Adds the bolt in `color` (0x00BBGGRR) where it covers; nothing on a target it does not fit.
+  void AddTo(const LightningRasterTarget& target, int32_t color) const;
+  size_t CoveredPixels() const { return alphas_.size(); }
+
+  class Recorder {
+   public:
+    explicit Recorder(LightningCoverage& coverage) : coverage_(coverage) {}
+    uint8_t* Span(int32_t y, int32_t x, int32_t length);  // the span's alphas, to fill in
+
+   private:
+    LightningCoverage& coverage_;
+  };
+
+ private:
+  struct CoveredSpan {
+    int32_t y, x, length;
+  };
+  std::vector<CoveredSpan> spans_;
+  std::vector<uint8_t> alphas_;  // every span's, one after the other
+  int32_t width_ = 0, height_ = 0;
+};

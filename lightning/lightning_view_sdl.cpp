@@ -86,6 +86,7 @@ void LightningView::SetLightning(ILightning* bolt) {
   bolt_ = bolt;
   mesh_ = bolt_ != nullptr ? BuildLightningMesh(*bolt_) : LightningMesh{};
   piece_bounds_ = PieceBounds(mesh_);
+  coverage_ = {};
   geometry_.clear();
   geometry_.reserve(mesh_.vertices.size());
   raster_vertices_.clear();
@@ -119,8 +120,12 @@ void LightningView::Draw() {
     const LightningRasterTarget pixels{static_cast<uint8_t*>(target->pixels), target->pitch,
                                        target->w, target->h, format.Rshift, format.Gshift,
                                        format.Bshift, format.Amask != 0};
-    RasterizeLightningTriangles(pixels, {texture_alpha_.data(), texture_width_, texture_height_},
-                                raster_vertices_, mesh_.indices, bolt_->GetColor());
+    if (!coverage_.Fits(pixels)) {
+      coverage_ = LightningCoverage(pixels.width, pixels.height,
+                                    {texture_alpha_.data(), texture_width_, texture_height_},
+                                    raster_vertices_, mesh_.indices);
+    }
+    coverage_.AddTo(pixels, bolt_->GetColor());
   } else if (!mesh_.indices.empty()) {
     constexpr int kStride = sizeof(SDL_Vertex);
     Check(SDL_RenderGeometryRaw(device_.get(), texture_.get(), &geometry_[0].position.x, kStride,

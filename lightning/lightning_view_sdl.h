@@ -9,7 +9,8 @@
 //   - Draw, when the bolt is visible, copies away the rectangle of each of the mesh's pieces,
 //     clipped to the surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating.
 //     On 32-bit targets with 8-bit channels the triangles go through lightning_rasterizer.h,
-//     which gives SDL's result pixel for pixel at a fraction of its cost; elsewhere through SDL;
+//     which gives SDL's result pixel for pixel at a fraction of its cost: they are rasterised
+//     once per bolt into its coverage, which every Draw then adds; elsewhere through SDL;
 //   - RestoreBackground copies those rectangles back when Draw drew.
 // Every failure of SDL raises DX5::Error with the generic failure code kRendererFailure.
 // Not provided: palettes (an 8-bit target is blended on its indices, as SDL does).
@@ -77,6 +78,7 @@ class LightningView final : public ILightningView {
   // The mesh as the rasteriser takes it: SDL's where SDL draws, ours on 32-bit targets.
   std::vector<SDL_Vertex> geometry_;
   std::vector<LightningRasterVertex> raster_vertices_;
+  LightningCoverage coverage_;  // the bolt's, recorded at its first Draw on our rasteriser
   std::vector<uint8_t> texture_alpha_;
   int32_t texture_width_ = 0;
   int32_t texture_height_ = 0;

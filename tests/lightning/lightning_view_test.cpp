@@ -39,9 +39,8 @@ std::vector<uint8_t> Bytes(SDL_Surface* surface) {
 }
 
 // A deterministic busy picture, so that a restored rectangle cannot match by accident.
-void FillNoise(SDL_Surface* surface) {
+void FillNoise(SDL_Surface* surface, uint32_t state = 12345) {
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  uint32_t state = 12345;
   for (size_t i = 0; i < static_cast<size_t>(surface->pitch) * surface->h; ++i) {
     state = state * 214013 + 2531011;
     pixels[i] = static_cast<uint8_t>(state >> 16);
@@ -354,30 +353,32 @@ TEST(LightningRasterizer, MatchesSdlByteForByte) {
                       .Generate();
       bolt->SetVisible(true);
 
+      // The same bolt on two frames, over another picture each time: the second frame adds
+      // what the first recorded.
       Surface ours = MakeSurface(320, 240, format);
-      FillNoise(ours.get());
       Surface sdl = MakeSurface(320, 240, format);
-      std::memcpy(sdl->pixels, ours->pixels, static_cast<size_t>(ours->pitch) * ours->h);
-      const std::vector<uint8_t> before = Bytes(ours.get());
-      {
-        LightningView view(ours.get(), texture);
-        view.SetLightning(bolt.get());
-        view.Draw();
+      LightningView our_view(ours.get(), texture);
+      our_view.SetLightning(bolt.get());
+      LightningView sdl_view(sdl.get(), texture);
+      sdl_view.UseSdlRasterizer();
+      sdl_view.SetLightning(bolt.get());
+      for (uint32_t picture : {12345u, 777u}) {
+        FillNoise(ours.get(), picture);
+        std::memcpy(sdl->pixels, ours->pixels, static_cast<size_t>(ours->pitch) * ours->h);
+        const std::vector<uint8_t> before = Bytes(ours.get());
+        our_view.Draw();
+        sdl_view.Draw();
+        ASSERT_NE(Bytes(sdl.get()), before);
+        const std::vector<uint8_t> a = Bytes(ours.get()), b = Bytes(sdl.get());
+        size_t first_difference = 0;
+        while (first_difference < a.size() && a[first_difference] == b[first_difference])
+          ++first_difference;
+        ASSERT_EQ(first_difference, a.size())
+            << "picture " << picture << ": first difference at x "
+            << first_difference % ours->pitch / 4 << " y " << first_difference / ours->pitch;
+        our_view.RestoreBackground();
+        sdl_view.RestoreBackground();
       }
-      {
-        LightningView view(sdl.get(), texture);
-        view.UseSdlRasterizer();
-        view.SetLightning(bolt.get());
-        view.Draw();
-      }
-      ASSERT_NE(Bytes(sdl.get()), before);
-      const std::vector<uint8_t> a = Bytes(ours.get()), b = Bytes(sdl.get());
-      size_t first_difference = 0;
-      while (first_difference < a.size() && a[first_difference] == b[first_difference])
-        ++first_difference;
-      ASSERT_EQ(first_difference, a.size())
-          << "first difference at x " << first_difference % ours->pitch / 4 << " y "
-          << first_difference / ours->pitch;
       ++compared;
     }
   }
