@@ -393,6 +393,16 @@ enum class Lighting {
 // the jitter is unchanged, and the source is never the destination.
 constexpr int32_t kBatch = 128;
 
+// Each row of a rectangle's points lies a surface row after the last, where the processor's own
+// prefetcher does not look: asking for the next row's points one row early hides most of that
+// miss (the destination's rows gained nothing from the same, nor the drawer's template rows).
+inline void PrefetchLines(const void* start, uintptr_t bytes) {
+  constexpr uintptr_t kLine = 64;
+  const auto from = reinterpret_cast<uintptr_t>(start);
+  for (uintptr_t line = from & ~(kLine - 1); line < from + bytes; line += kLine)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 template <int Bytes, Lighting kLighting>
 void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installed) {
   const Call c = shared;
@@ -425,7 +435,10 @@ void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installe
     }
     wet = 0;
   };
+  const int32_t row_points = c.right_end - c.left + c.line_delta;
+  const auto row_point_bytes = static_cast<uintptr_t>(c.right_end - c.left) * sizeof(SurfacePoint);
   for (int32_t y = c.top; y < c.bottom_end; ++y) {
+    if (y + 1 < c.bottom_end) PrefetchLines(point + row_points, row_point_bytes);
     for (int32_t first = c.left; first < c.right_end; first += kBatch) {
       const int32_t end = first + kBatch < c.right_end ? first + kBatch : c.right_end;
       if (wet + (end - first) > kBatch) write_batch();
