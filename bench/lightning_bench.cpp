@@ -74,8 +74,8 @@ void BM_SaverFrame(benchmark::State& state, Bolt bolt_kind) {
     restoring += end - t3;
     ++frames;
   }
-  // The bolt's own steps: Draw (save and rasterise), the flip (the rain's tiles and the bolt's),
-  // and the restore; a restore copies as much as the save does.
+  // The bolt's own steps: Draw (keep what it covers and add the bolt), the flip (the rain's
+  // tiles and the bolt's), and the restore; a restore copies as much as Draw kept.
   state.counters["frame_us"] = seconds / double(frames) * 1e6;
   state.counters["bolt_draw_us"] = drawing / double(frames) * 1e6;
   state.counters["flip_us"] = flipping / double(frames) * 1e6;
@@ -91,7 +91,9 @@ void BM_SaverFrame(benchmark::State& state, Bolt bolt_kind) {
     covered += std::abs((b.sx - a.sx) * (c.sy - a.sy) - (b.sy - a.sy) * (c.sx - a.sx)) / 2;
   }
   state.counters["bolt_triangles_px"] = covered;
-  double saved = 0;  // what the view copies away and back, overlaps counted twice
+  // The pieces' rectangles, overlaps counted twice: what the view copies away and back where
+  // SDL draws. Our rasteriser keeps only the covered pixels, about bolt_triangles_px.
+  double saved = 0;
   for (const LightningBounds& piece : PieceBounds(mesh)) {
     const LightningBounds b = ClipBounds(piece, width, height);
     saved += double(b.right - b.left) * (b.bottom - b.top);

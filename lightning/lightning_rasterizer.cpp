@@ -275,18 +275,36 @@ uint8_t* LightningCoverage::Recorder::Span(int32_t y, int32_t x, int32_t length)
   return coverage_.alphas_.data() + at;
 }
 
-void LightningCoverage::AddTo(const LightningRasterTarget& target, int32_t color) const {
+void LightningCoverage::AddTo(const LightningRasterTarget& target, int32_t color,
+                              std::vector<uint32_t>* saved) const {
   if (!Fits(target)) return;
   const Blend blend(target, color);
   const uint8_t* alpha = alphas_.data();
+  uint32_t* keep = nullptr;
+  if (saved != nullptr) {
+    saved->resize(alphas_.size());
+    keep = saved->data();
+  }
   for (const CoveredSpan& span : spans_) {
     uint8_t* out = target.pixels + static_cast<ptrdiff_t>(span.y) * target.pitch + span.x * 4;
     for (int32_t i = 0; i < span.length; ++i, out += 4, ++alpha) {
       uint32_t pixel;
       std::memcpy(&pixel, out, 4);
+      if (keep != nullptr) *keep++ = pixel;
       pixel = blend.Add(pixel, *alpha);
       std::memcpy(out, &pixel, 4);
     }
+  }
+}
+
+void LightningCoverage::RestoreFrom(const LightningRasterTarget& target,
+                                    std::span<const uint32_t> saved) const {
+  if (!Fits(target) || saved.size() != alphas_.size()) return;
+  const uint32_t* kept = saved.data() + saved.size();
+  for (auto span = spans_.rbegin(); span != spans_.rend(); ++span) {
+    kept -= span->length;
+    std::memcpy(target.pixels + static_cast<ptrdiff_t>(span->y) * target.pitch + span->x * 4, kept,
+                static_cast<size_t>(span->length) * 4);
   }
 }
 

@@ -16,6 +16,7 @@
 // of pixels with each pixel's texel alpha, in drawing order. Adding it to a target gives the
 // bytes RasterizeLightningTriangles gives, without stepping a triangle again: a bolt stays the
 // same for every frame it shows while the picture under it changes, so the view records it once.
+// It also keeps exactly the pixels it changes, and puts them back.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +70,12 @@ class LightningCoverage {
     return width_ > 0 && target.width == width_ && target.height == height_;
   }
   // Adds the bolt in `color` (0x00BBGGRR) where it covers; nothing on a target it does not fit.
-  void AddTo(const LightningRasterTarget& target, int32_t color) const;
+  // With `saved`, every covered pixel is first kept there, in drawing order.
+  void AddTo(const LightningRasterTarget& target, int32_t color,
+             std::vector<uint32_t>* saved = nullptr) const;
+  // Puts back what AddTo kept, last span first: a pixel covered twice was kept once as it was
+  // and once with the first add, and the first keeping is the one written last.
+  void RestoreFrom(const LightningRasterTarget& target, std::span<const uint32_t> saved) const;
   size_t CoveredPixels() const { return alphas_.size(); }
 
   class Recorder {

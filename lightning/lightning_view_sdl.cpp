@@ -112,42 +112,52 @@ void LightningView::Draw() {
   if (bolt_ == nullptr) return;
   drawn_ = false;
   if (!bolt_->IsVisible()) return;
-  SaveBackground();
-  if (!mesh_.indices.empty() && own_rasterizer_) {
-    SDL_Surface* target = target_.get();
-    SurfaceLock lock(target);
-    const SDL_PixelFormat& format = *target->format;
-    const LightningRasterTarget pixels{static_cast<uint8_t*>(target->pixels), target->pitch,
-                                       target->w, target->h, format.Rshift, format.Gshift,
-                                       format.Bshift, format.Amask != 0};
+  ClipPieces();
+  restore_covered_ = own_rasterizer_;
+  if (own_rasterizer_) {
+    // Only the pixels the triangles cover are kept: about half of the pieces' rectangles.
+    SurfaceLock lock(target_.get());
+    const LightningRasterTarget pixels = RasterTarget();
     if (!coverage_.Fits(pixels)) {
       coverage_ = LightningCoverage(pixels.width, pixels.height,
                                     {texture_alpha_.data(), texture_width_, texture_height_},
                                     raster_vertices_, mesh_.indices);
     }
-    coverage_.AddTo(pixels, bolt_->GetColor());
-  } else if (!mesh_.indices.empty()) {
-    constexpr int kStride = sizeof(SDL_Vertex);
-    Check(SDL_RenderGeometryRaw(device_.get(), texture_.get(), &geometry_[0].position.x, kStride,
-                                &geometry_[0].color, kStride, &geometry_[0].tex_coord.x, kStride,
-                                static_cast<int>(geometry_.size()), mesh_.indices.data(),
-                                static_cast<int>(mesh_.indices.size()), 2) == 0);
-    Check(SDL_RenderFlush(device_.get()) == 0);
+    coverage_.AddTo(pixels, bolt_->GetColor(), &covered_background_);
+  } else {
+    CopyRows(false);
+    if (!mesh_.indices.empty()) {
+      constexpr int kStride = sizeof(SDL_Vertex);
+      Check(SDL_RenderGeometryRaw(device_.get(), texture_.get(), &geometry_[0].position.x, kStride,
+                                  &geometry_[0].color, kStride, &geometry_[0].tex_coord.x, kStride,
+                                  static_cast<int>(geometry_.size()), mesh_.indices.data(),
+                                  static_cast<int>(mesh_.indices.size()), 2) == 0);
+      Check(SDL_RenderFlush(device_.get()) == 0);
+    }
   }
   drawn_ = true;
 }
 
 void LightningView::RestoreBackground() {
-  if (drawn_) CopyRows(true);
+  if (!drawn_) return;
+  if (restore_covered_) {
+    SurfaceLock lock(target_.get());
+    coverage_.RestoreFrom(RasterTarget(), covered_background_);
+  } else {
+    CopyRows(true);
+  }
 }
 
-void LightningView::SaveBackground() {
-  // Each piece's rectangle on its own rather than the bolt's bounding rectangle, which a
-  // branching bolt mostly leaves untouched. Where pieces overlap, both copies are taken before
-  // anything is drawn, so they hold the same bytes and may be put back in any order.
+LightningRasterTarget LightningView::RasterTarget() const {
+  const SDL_Surface& target = *target_;
+  const SDL_PixelFormat& format = *target.format;
+  return {static_cast<uint8_t*>(target.pixels), target.pitch, target.w, target.h,
+          format.Rshift, format.Gshift, format.Bshift, format.Amask != 0};
+}
+
+void LightningView::ClipPieces() {
   saved_pieces_.clear();
   saved_bounds_ = {0, 0, 0, 0};
-  size_t pixels = 0;
   for (const LightningBounds& piece : piece_bounds_) {
     const LightningBounds clipped = ClipBounds(piece, target_->w, target_->h);
     if (clipped.IsEmpty()) continue;
@@ -158,15 +168,21 @@ void LightningView::SaveBackground() {
                                           std::max(saved_bounds_.right, clipped.right),
                                           std::max(saved_bounds_.bottom, clipped.bottom)};
     saved_pieces_.push_back(clipped);
-    pixels += static_cast<size_t>(clipped.right - clipped.left) * (clipped.bottom - clipped.top);
   }
-  background_.resize(pixels * target_->format->BytesPerPixel);
-  CopyRows(false);
 }
 
 void LightningView::CopyRows(bool restore) {
+  // Each piece's rectangle on its own rather than the bolt's bounding rectangle, which a
+  // branching bolt mostly leaves untouched. Where pieces overlap, both copies are taken before
+  // anything is drawn, so they hold the same bytes and may be put back in any order.
   if (saved_pieces_.empty()) return;
   const int bytes_per_pixel = target_->format->BytesPerPixel;
+  if (!restore) {
+    size_t pixels = 0;
+    for (const LightningBounds& piece : saved_pieces_)
+      pixels += static_cast<size_t>(piece.right - piece.left) * (piece.bottom - piece.top);
+    background_.resize(pixels * bytes_per_pixel);
+  }
   SurfaceLock lock(target_.get());
   uint8_t* saved = background_.data();
   for (const LightningBounds& piece : saved_pieces_) {

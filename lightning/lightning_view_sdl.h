@@ -6,12 +6,13 @@
 //     (white, alpha from the grey levels of the 8-bit bitmap "IDB_LIGHTNING_TEXTURE"), blended
 //     additively;
 //   - SetLightning builds the bolt's mesh once (lightning_mesh.h);
-//   - Draw, when the bolt is visible, copies away the rectangle of each of the mesh's pieces,
-//     clipped to the surface, then renders every triangle: target + colour x alpha / 255 per channel, saturating.
-//     On 32-bit targets with 8-bit channels the triangles go through lightning_rasterizer.h,
-//     which gives SDL's result pixel for pixel at a fraction of its cost: they are rasterised
-//     once per bolt into its coverage, which every Draw then adds; elsewhere through SDL;
-//   - RestoreBackground copies those rectangles back when Draw drew.
+//   - Draw, when the bolt is visible, renders every triangle: target + colour x alpha / 255 per
+//     channel, saturating, keeping what it draws over. On 32-bit targets with 8-bit channels the
+//     triangles go through lightning_rasterizer.h, which gives SDL's result pixel for pixel at a
+//     fraction of its cost: they are rasterised once per bolt into its coverage, which every
+//     Draw adds, keeping exactly the covered pixels first. Elsewhere SDL draws them, after the
+//     rectangle of each of the mesh's pieces, clipped to the surface, is copied away;
+//   - RestoreBackground puts back what Draw kept, when Draw drew.
 // Every failure of SDL raises DX5::Error with the generic failure code kRendererFailure.
 // Not provided: palettes (an 8-bit target is blended on its indices, as SDL does).
 #pragma once
@@ -45,8 +46,8 @@ class LightningView final : public ILightningView {
   void Draw() override;
   void RestoreBackground() override;
 
-  // True when the last Draw drew the bolt; GetSavedBounds is then the rectangle around the
-  // pieces it saved, inside the target (empty when the bolt lay wholly outside).
+  // True when the last Draw drew the bolt; GetSavedBounds is then the rectangle around its
+  // pieces inside the target, which holds all it changed (empty when the bolt lay wholly outside).
   bool WasDrawn() const { return drawn_; }
   const LightningBounds& GetSavedBounds() const { return saved_bounds_; }
   // The rectangles of the bolt's pieces (not clipped): together they hold every pixel Draw
@@ -56,8 +57,9 @@ class LightningView final : public ILightningView {
   void UseSdlRasterizer();
 
  private:
-  void SaveBackground();
-  void CopyRows(bool restore);
+  void ClipPieces();
+  void CopyRows(bool restore);  // the pieces' rectangles, out of the target or back
+  LightningRasterTarget RasterTarget() const;
 
   struct SdlRelease {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -70,7 +72,9 @@ class LightningView final : public ILightningView {
   std::unique_ptr<SDL_Texture, SdlRelease> texture_;
   bool drawn_ = false;
   ILightning* bolt_ = nullptr;
-  std::vector<uint8_t> background_;
+  std::vector<uint8_t> background_;  // the pieces' rectangles, where SDL draws
+  std::vector<uint32_t> covered_background_;  // the covered pixels, where ours draws
+  bool restore_covered_ = false;  // the last Draw kept the covered pixels
   LightningBounds saved_bounds_{0, 0, 0, 0};
   std::vector<LightningBounds> saved_pieces_;  // clipped, in the order of background_
   LightningMesh mesh_;
