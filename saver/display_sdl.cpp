@@ -196,6 +196,15 @@ struct Surface::Shared {
     frameInPlace = false;
     shown = nullptr;  // whatever SDL hands out next is new: present all of it
   }
+
+  // The screen is the window's surface again, with the frame's layout: the frame goes back in.
+  void MoveFrameIntoWindow() {
+    SDL_Surface* frame = backBuffer->pixels;
+    std::memcpy(pixels->pixels, frame->pixels, size_t(frame->pitch) * size_t(frame->h));
+    frame->pixels = pixels->pixels;
+    backBuffer->memory = {};
+    frameInPlace = true;
+  }
 };
 
 namespace {
@@ -281,26 +290,36 @@ bool Surface::IsLost() {
 }
 
 void Surface::Restore() {
-  if (!shared_->window) return;
-  if (shared_->frameInPlace) {
-    if (shared_->WindowSurfaceKept()) return;
-    shared_->TakeFrameOutOfWindow();
+  Shared& screen = *shared_;
+  if (!screen.window) return;
+  if (screen.frameInPlace) {
+    if (screen.WindowSurfaceKept()) return;
+    screen.TakeFrameOutOfWindow();
   }
-  SDL_Surface* current = SDL_GetWindowSurface(shared_->window);
+  SDL_Surface* current = SDL_GetWindowSurface(screen.window);
   if (!current) RaiseSdl();
-  if (current == shared_->shown) return;
-  shared_->shown = current;
-  SDL_Surface* back = shared_->backBuffer ? shared_->backBuffer->pixels : nullptr;
-  const bool matches = back && current->w == back->w && current->h == back->h &&
+  if (current == screen.shown) return;
+  screen.shown = current;
+  if (!screen.backBuffer) return;
+  SDL_Surface* back = screen.backBuffer->pixels;
+  const bool matches = current->w == back->w && current->h == back->h &&
                        current->format->format == back->format->format;
-  if (shared_->borrowed && !matches) {
+  if (matches) {
+    // The window fits the mode (again): the screen is its surface, and the frame moves back
+    // into its pixels, so that flips stop copying.
+    if (!screen.borrowed) {
+      SDL_FreeSurface(screen.pixels);
+      screen.memory = {};
+    }
+    screen.pixels = current;
+    screen.borrowed = true;
+    if (current->pitch == back->pitch) screen.MoveFrameIntoWindow();
+  } else if (screen.borrowed) {
     // The window no longer matches the mode: keep a screen of our own and present it scaled.
-    shared_->pixels = NewSurface(back->w, back->h, back->format->format, shared_->memory);
-    shared_->borrowed = false;
-  } else if (shared_->borrowed) {
-    shared_->pixels = current;
+    screen.pixels = NewSurface(back->w, back->h, back->format->format, screen.memory);
+    screen.borrowed = false;
   }
-  if (shared_->backBuffer) shared_->backBuffer->changes.All();
+  screen.backBuffer->changes.All();
 }
 
 void Surface::Flip() {

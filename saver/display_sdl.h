@@ -25,7 +25,8 @@
 //     area that holds them; MonitorAreas tells where each one lies on a surface.
 //   - Lost surface = the window's surface was replaced (resized, or the host window changed);
 //     Restore takes the new one and presents the whole frame again. A frame drawn in the old
-//     surface first moves into memory of its own, before SDL frees that surface.
+//     surface first moves into memory of its own, before SDL frees that surface, and back into
+//     the new one when that fits the mode.
 //   - Errors: every failing SDL call raises DX5::DisplayError with SDL's message; the codes
 //     named by the frame loop are used where they fit (lost, busy, out of memory, bad mode).
 #pragma once

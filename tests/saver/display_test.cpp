@@ -226,6 +226,16 @@ TEST_F(DisplayTest, AReplacedWindowSurfaceIsLostUntilRestored) {
   EXPECT_FALSE(screen->IsLost());
   screen->Flip();  // the whole frame again, scaled to the new window
   EXPECT_EQ(WindowPixel(790, 590), 0x336699u);
+
+  SDL_SetWindowSize(window_, w_, h_);  // back to the mode's size
+  EXPECT_TRUE(screen->IsLost());
+  screen->Restore();
+  g_presents = {};
+  screen->Flip();
+  EXPECT_TRUE(g_presents.Covers(w_ - 1, h_ - 1)) << "the whole frame is presented again";
+  EXPECT_EQ(WindowPixel(w_ - 1, h_ - 1), 0x336699u);
+  Fill(*frame, 20, 20, 4, 4, 0xFFFFFF);
+  EXPECT_EQ(WindowPixel(21, 21), 0xFFFFFFu) << "the frame is drawn in the window's pixels again";
 }
 
 TEST_F(DisplayTest, StretchAndPicturesAverageOntoTheWholeTarget) {
