@@ -150,11 +150,15 @@ TEST_F(OptionsSheetTest, RadiiTheWrongWayRoundAreRefusedAndEqualOnesStoreNoSprea
       })
       .Then(AnswerMessage(&message, &caption))
       .Then([&](QWidget* sheet) {
-        QWidget* focus = sheet->focusWidget();
-        focusedAfterRefusal = focus ? Ui::GetDlgCtrlId(focus->parentWidget()) : 0;  // the slider's placeholder
-        EXPECT_TRUE(sheet->isVisible());
-        Slider(page, kMinRadius)->setValue(5);
-        Later(sheet, [sheet] { Button(sheet, "OK")->click(); });
+        // Looked at once the message box's own loop has returned and the refusal has placed the
+        // focus: this step can run as the box closes, before that.
+        Later(sheet, [&, sheet] {
+          QWidget* focus = sheet->focusWidget();
+          focusedAfterRefusal = focus ? Ui::GetDlgCtrlId(focus->parentWidget()) : 0;  // the slider's placeholder
+          EXPECT_TRUE(sheet->isVisible());
+          Slider(page, kMinRadius)->setValue(5);
+          Button(sheet, "OK")->click();
+        });
         return true;
       });
   EXPECT_EQ(RunSheet(script), 1);
@@ -376,8 +380,10 @@ TEST_F(OptionsSheetTest, AnUnofferedModeLeavesNoSelectionAndUsingItIsRefused) {
       })
       .Then(AnswerMessage(&message))
       .Then([&](QWidget* sheet) {
-        EXPECT_EQ(sheet->focusWidget(), combo);
-        Later(sheet, [sheet] { Button(sheet, "Cancel")->click(); });
+        Later(sheet, [&, sheet] {  // once the refusal has placed the focus (see above)
+          EXPECT_EQ(sheet->focusWidget(), combo);
+          Button(sheet, "Cancel")->click();
+        });
         return true;
       });
   EXPECT_EQ(RunSheet(script), 0);
