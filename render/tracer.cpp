@@ -454,7 +454,7 @@ void Refract(const Call& shared, const LightAdds* adds, TracerLightStep installe
         sx = Wrap(sx, c.surface_width);
         sy = Wrap(sy, c.surface_height);
         from[wet] = sy * c.pitch + sx * Bytes;
-        __builtin_prefetch(c.source + from[wet]);
+        __builtin_prefetch(c.source + from[wet]);  // read a batch later, by then mostly here
         to[wet] = row + (x - c.left) * Bytes;
         if constexpr (kLighting == Lighting::kInstalled) lit[wet] = height != 1 ? point : nullptr;
         entry[wet] = effect.entry;
