@@ -18,6 +18,7 @@
 #include "foundation/configuration.h"
 #include "options/screen_saver_options_storage.h"
 #include "tests/support/xvfb_fixture.h"
+#include "tests/support/xvfb_suite.h"
 
 namespace {
 
@@ -91,14 +92,8 @@ void WritePng(const std::string& path, const Image& image) {
   unlink(bmp.c_str());
 }
 
-class XScreenSaverHost : public testing::Test {
+class XScreenSaverHost : public EndToEnd::XvfbSuite<kWidth, kHeight> {
  protected:
-  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(kWidth, kHeight); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
     ASSERT_NE(server_, nullptr) << "the X server did not start";
     ChooseUser();
@@ -238,15 +233,12 @@ class XScreenSaverHost : public testing::Test {
     return Configuration::GetOptionsStorage()->GetPictureIndex();
   }
 
-  static EndToEnd::XvfbServer* server_;
   EndToEnd::TemporaryHome home_;
   uid_t uid_ = 0;
   std::vector<std::string> wrap_;
   Image desktop_;
   std::unique_ptr<ChildProcess> daemon_;
 };
-
-EndToEnd::XvfbServer* XScreenSaverHost::server_ = nullptr;
 
 TEST_F(XScreenSaverHost, ActivateRainsOverTheDesktopInTheHostWindowAndDeactivateEndsItCleanly) {
   const pid_t saver = Activate();

@@ -17,6 +17,7 @@
 
 #include "tests/support/host_window_process.h"
 #include "tests/support/xvfb_fixture.h"
+#include "tests/support/xvfb_suite.h"
 
 namespace {
 
@@ -28,13 +29,8 @@ constexpr char kDialogTitle[] = "^Pluvo Screen Saver 2\\.0\\.6$";
 constexpr char kSheetTitle[] = "^Pluvo Screen Saver Options$";
 const char* const kPages[] = {"rain", "lightning", "display", "sound", "background"};
 
-class SettingsEndToEnd : public testing::Test {
+class SettingsEndToEnd : public EndToEnd::XvfbSuite<1280, 1024> {
  protected:
-  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(1280, 1024); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_NE(server_, nullptr) << "the X server did not start";
     ASSERT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("write_configuration")}, home_.Environment(*server_)), 0);
@@ -95,13 +91,10 @@ class SettingsEndToEnd : public testing::Test {
   // Runs the settings through every page at this scale; the width of the sheet.
   void RunThroughThePages(int scale, int& sheetWidth);
 
-  static EndToEnd::XvfbServer* server_;
   EndToEnd::TemporaryHome home_;
   int scale_ = 1;
   std::string lastShotError_;
 };
-
-EndToEnd::XvfbServer* SettingsEndToEnd::server_ = nullptr;
 
 void SettingsEndToEnd::RunThroughThePages(int scale, int& sheetWidth) {
   scale_ = scale;

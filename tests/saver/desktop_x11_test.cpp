@@ -11,6 +11,7 @@
 
 #include "saver/desktop_x11.h"
 #include "tests/support/xvfb_fixture.h"
+#include "tests/support/xvfb_suite.h"
 
 namespace {
 
@@ -47,22 +48,14 @@ namespace {
 
 int KeepGoing(Display*, XErrorEvent*) { return 0; }
 
-class DesktopX11 : public testing::Test {
+class DesktopX11 : public EndToEnd::XvfbSuite<64, 48> {
  protected:
-  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(64, 48); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_NE(server_, nullptr);
     setenv("DISPLAY", server_->display().c_str(), 1);
     g_x = {};
   }
-  static EndToEnd::XvfbServer* server_;
 };
-
-EndToEnd::XvfbServer* DesktopX11::server_ = nullptr;
 
 TEST_F(DesktopX11, TheCaptureIsTheRootWindowAndClosesItsConnection) {
   EndToEnd::SetRootPicture(*server_, EndToEnd::MakeImage(64, 48, [](int x, int y) {

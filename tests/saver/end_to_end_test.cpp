@@ -11,6 +11,7 @@
 #include "foundation/configuration.h"
 #include "tests/support/host_window_process.h"
 #include "tests/support/xvfb_fixture.h"
+#include "tests/support/xvfb_suite.h"
 
 namespace {
 
@@ -39,13 +40,9 @@ bool RainedOn(const Image& shot, const Image& picture, int tolerance) {
 
 // The saver on an X screen of that size, one for all tests of a suite.
 template <int Width, int Height>
-class SaverOnScreen : public testing::Test {
+class SaverOnScreen : public EndToEnd::XvfbSuite<Width, Height> {
  protected:
-  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(Width, Height); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  using EndToEnd::XvfbSuite<Width, Height>::server_;
 
   void SetUp() override {
     ASSERT_NE(server_, nullptr) << "the X server did not start";
@@ -110,13 +107,9 @@ class SaverOnScreen : public testing::Test {
     return Configuration::GetOptionsStorage()->GetPictureIndex();
   }
 
-  static EndToEnd::XvfbServer* server_;
   EndToEnd::TemporaryHome home_;
   Image desktop_;
 };
-
-template <int Width, int Height>
-EndToEnd::XvfbServer* SaverOnScreen<Width, Height>::server_ = nullptr;
 
 using SaverEndToEnd = SaverOnScreen<kWidth, kHeight>;
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/xvfb_fixture.h"
+#include "tests/support/xvfb_suite.h"
 
 namespace {
 
@@ -31,13 +32,8 @@ TestPictures::Rgb Checks(int x, int y) {
   return {uint8_t((x / 20 + y / 20) % 2 ? 230 : 30), uint8_t(x * 255 / kWidth), uint8_t(y * 255 / kHeight)};
 }
 
-class SaverErrorEndToEnd : public testing::Test {
+class SaverErrorEndToEnd : public EndToEnd::XvfbSuite<kWidth, kHeight> {
  protected:
-  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(kWidth, kHeight); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_NE(server_, nullptr) << "the X server did not start";
     ASSERT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("write_configuration"), "--no-lightning", "--no-sound",
@@ -48,11 +44,8 @@ class SaverErrorEndToEnd : public testing::Test {
   std::vector<std::string> Environment(const std::vector<std::string>& changes = {}) const {
     return EndToEnd::WithChanges(home_.Environment(*server_), changes);
   }
-  static EndToEnd::XvfbServer* server_;
   EndToEnd::TemporaryHome home_;
 };
-
-EndToEnd::XvfbServer* SaverErrorEndToEnd::server_ = nullptr;
 
 TEST_F(SaverErrorEndToEnd, AFaultInTheFrameLoopGivesTheDesktopBackReportsItAndExitsWithOne) {
   const Image desktop = EndToEnd::MakeImage(kWidth, kHeight, Checks);

@@ -9,6 +9,7 @@
 #include "saver/bmp_image_sdl.h"
 #include "tests/support/host_window_process.h"
 #include "tests/support/xvfb_fixture.h"
+#include "tests/support/xvfb_suite.h"
 
 namespace {
 
@@ -29,13 +30,8 @@ Image ExpectedPreview(int width, int height) {
   });
 }
 
-class PreviewTest : public testing::Test {
+class PreviewTest : public EndToEnd::XvfbSuite<640, 480> {
  protected:
-  static void SetUpTestSuite() { server_ = new EndToEnd::XvfbServer(640, 480); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_NE(server_, nullptr) << "the X server did not start";
     ASSERT_EQ(EndToEnd::Run({EndToEnd::BinaryPath("write_configuration")}, Environment()), 0);
@@ -62,11 +58,8 @@ class PreviewTest : public testing::Test {
     ASSERT_EQ(EndToEnd::Run(arguments, Environment()), 0);
   }
 
-  static EndToEnd::XvfbServer* server_;
   EndToEnd::TemporaryHome home_;
 };
-
-EndToEnd::XvfbServer* PreviewTest::server_ = nullptr;
 
 TEST_F(PreviewTest, FillsTheHostsAreaRepaintsFollowsItsSizeAndEndsWithIt) {
   HostWindowProcess host(Environment(), 152, 112);
