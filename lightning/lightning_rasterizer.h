@@ -76,7 +76,6 @@ class LightningCoverage {
   // Puts back what AddTo kept, last span first: a pixel covered twice was kept once as it was
   // and once with the first add, and the first keeping is the one written last.
   void RestoreFrom(const LightningRasterTarget& target, std::span<const uint32_t> saved) const;
-  size_t CoveredPixels() const { return alphas_.size(); }
 
   class Recorder {
    public:

@@ -207,18 +207,13 @@ struct Surface::Shared {
   }
 };
 
-namespace {
-bool SamePixels(const SDL_Surface* a, const SDL_Surface* b) { return a->pixels == b->pixels; }
-}  // namespace
-
 Surface::Surface(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 Surface::~Surface() = default;
 
 void Surface::CopyRect(Surface& target, const SurfaceRect& rect) {
   SDL_Rect r{rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1};
   SDL_Rect to = r;
-  if (!SamePixels(shared_->pixels, target.shared_->pixels))
-    Check(SDL_BlitSurface(shared_->pixels, &r, target.shared_->pixels, &to));
+  Check(SDL_BlitSurface(shared_->pixels, &r, target.shared_->pixels, &to));
   target.shared_->Changed(to);
 }
 
@@ -230,7 +225,7 @@ void Surface::CopyTo(Surface& target, int32_t x, int32_t y) {
 
 void Surface::CopyAll(Surface& target) {
   SDL_Surface* to = target.shared_->pixels;
-  if (SamePixels(shared_->pixels, to)) {
+  if (shared_->pixels->pixels == to->pixels) {
     // The frame drawn in the window: copying it to the screen is presenting it.
   } else if (to->w == shared_->pixels->w && to->h == shared_->pixels->h) {
     Check(SDL_BlitSurface(shared_->pixels, nullptr, to, nullptr));
